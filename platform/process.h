@@ -1,0 +1,18 @@
+#pragma once
+// Running a command line with a window style, without waiting for the program.
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+constexpr int kShowMaximized = 3; // SW_SHOWMAXIMIZED
+
+// Starts the command line "program arguments..." (words separated by blanks; no shell sees it)
+// and returns its task number. A program whose name ends in ".exe" is a program of the client
+// folder: it is taken from the working directory, never searched for; on POSIX a Windows program
+// runs through Wine ($WINE, default "wine"). Any other program is searched for on PATH. The
+// program inherits the working directory and outlives the launcher.
+// Throws PlatformError naming the failure when the program cannot be started.
+std::int64_t runCommandLine(const std::string &commandLine, int windowStyle);
+
+} // namespace platform

@@ -1,0 +1,89 @@
+#include "process.h"
+#include "syserror.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace platform {
+namespace {
+
+std::vector<std::string> words(const std::string &commandLine)
+{
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < commandLine.size()) {
+        std::size_t blank = commandLine.find(' ', start);
+        if (blank == std::string::npos)
+            blank = commandLine.size();
+        if (blank > start)
+            result.push_back(commandLine.substr(start, blank - start));
+        start = blank + 1;
+    }
+    return result;
+}
+
+bool endsWithExe(const std::string &name)
+{
+    return name.size() > 4 && (name.compare(name.size() - 4, 4, ".exe") == 0 ||
+                               name.compare(name.size() - 4, 4, ".EXE") == 0);
+}
+
+bool isWindowsProgram(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[2] = {};
+    return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+} // namespace
+
+std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
+{
+    std::vector<std::string> argv = words(commandLine);
+    if (argv.empty())
+        throw PlatformError("run \"" + commandLine + "\": empty command line");
+    bool searchPath = true;
+    if (endsWithExe(argv[0])) {
+        std::string local = argv[0].find('/') == std::string::npos ? "./" + argv[0] : argv[0];
+        if (isWindowsProgram(local)) {
+            const char *wine = std::getenv("WINE");
+            std::vector<std::string> wineArgv{wine && *wine ? wine : "wine", "start"};
+            if (windowStyle == kShowMaximized)
+                wineArgv.push_back("/max");
+            wineArgv.push_back(argv[0]);
+            wineArgv.insert(wineArgv.end(), argv.begin() + 1, argv.end());
+            argv = wineArgv;
+        } else {
+            argv[0] = local;
+            searchPath = false;
+        }
+    }
+
+    std::vector<char *> raw;
+    for (auto &word : argv)
+        raw.push_back(word.data());
+    raw.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // A session of its own: the program does not go when the launcher's terminal or group does.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    int error = searchPath ? posix_spawnp(&pid, raw[0], nullptr, &attributes, raw.data(), environ)
+                           : posix_spawn(&pid, raw[0], nullptr, &attributes, raw.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        throwSystemError("run \"" + commandLine + "\" (" + argv[0] + ")", error);
+    // Reaped in the background, so that no finished program stays behind as a zombie.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return pid;
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+// Where the SQLite stand-in for the registry keeps its database.
+#include <string>
+
+namespace platform {
+
+// Environment variable naming the folder of the store; tests and the demo point it at a folder
+// of their own.
+constexpr const char *kStoreDirVariable = "KRL_STORE_DIR";
+constexpr const char *kStoreFileName = "registry.sqlite";
+
+// $KRL_STORE_DIR/registry.sqlite, else $XDG_DATA_HOME/kestrin-launcher/registry.sqlite, else
+// ~/.local/share/kestrin-launcher/registry.sqlite.
+std::string registryStorePath();
+
+} // namespace platform

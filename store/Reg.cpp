@@ -1,0 +1,155 @@
+#include "Reg.h"
+
+#include <iostream>
+#include <utility>
+
+using namespace platform;
+
+namespace Reg {
+
+RegKey hRootKey = 0;
+RegKey hOpenKey = 0;
+std::int32_t lLastResult = 0;
+std::string sReadBuffer;
+std::int32_t lReadBufferSize = 0;
+
+namespace {
+
+std::function<void(const std::string &)> &messageSink()
+{
+    static std::function<void(const std::string &)> sink = [](const std::string &prompt) {
+        std::cerr << prompt << '\n';
+    };
+    return sink;
+}
+
+constexpr std::uint32_t kReadAccess = 0x20019;
+constexpr std::uint32_t kWriteAccess = 0x20006;
+
+} // namespace
+
+void SetMessageSink(std::function<void(const std::string &prompt)> sink)
+{
+    messageSink() = std::move(sink);
+}
+
+void SplitKeyPath(std::string &sKeyPath, RegKey &hRoot)
+{
+    std::size_t backslash = sKeyPath.find('\\');
+    lLastResult = backslash == std::string::npos ? 0 : std::int32_t(backslash + 1);
+    if (sKeyPath.compare(0, 5, "HKEY_") != 0 || sKeyPath.size() < 5 || sKeyPath.back() == '\\') {
+        messageSink()("Incorrect Format:\n\n" + sKeyPath);
+        hRoot = 0;
+        return;
+    }
+    if (backslash == std::string::npos) {
+        hRoot = RootKeyFromName(sKeyPath);
+        sKeyPath.clear();
+    } else {
+        hRoot = RootKeyFromName(sKeyPath.substr(0, backslash));
+        sKeyPath = sKeyPath.substr(backslash + 1);
+    }
+}
+
+RegKey RootKeyFromName(const std::string &sRootName)
+{
+    static const std::pair<const char *, RegKey> roots[] = {
+        {"HKEY_CLASSES_ROOT", kHkeyClassesRoot},
+        {"HKEY_CURRENT_USER", kHkeyCurrentUser},
+        {"HKEY_LOCAL_MACHINE", kHkeyLocalMachine},
+        {"HKEY_USERS", kHkeyUsers},
+        {"HKEY_PERFORMANCE_DATA", kHkeyPerformanceData},
+        {"HKEY_CURRENT_CONFIG", kHkeyCurrentConfig},
+        {"HKEY_DYN_DATA", kHkeyDynData},
+    };
+    for (const auto &[name, handle] : roots)
+        if (sRootName == name)
+            return handle;
+    return 0;
+}
+
+ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
+{
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return ReadResult("Error");
+    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kReadAccess, &hOpenKey);
+    if (lLastResult != 0)
+        return ReadResult::noValue();
+    sReadBuffer.assign(kReadBufferLength, ' ');
+    lReadBufferSize = std::int32_t(sReadBuffer.size());
+    std::uint32_t type = kRegSz;
+    auto size = static_cast<std::uint32_t>(lReadBufferSize);
+    // The query's status is not looked at: the result is whatever the buffer holds.
+    lLastResult = RegQueryValueExA(hOpenKey, sValueName.c_str(), nullptr, &type,
+                                   reinterpret_cast<unsigned char *>(sReadBuffer.data()), &size);
+    lReadBufferSize = std::int32_t(size);
+    lLastResult = RegCloseKey(hOpenKey);
+    std::size_t nul = sReadBuffer.find('\0');
+    return ReadResult(nul == std::string::npos ? sReadBuffer : sReadBuffer.substr(0, nul));
+}
+
+void WriteKeyValue(std::string &sKeyPath, const std::string &sValueName, const std::string &sValue)
+{
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return;
+    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kWriteAccess, &hOpenKey);
+    if (lLastResult != 0)
+        return;
+    lLastResult = RegSetValueExA(hOpenKey, sValueName.c_str(), 0, kRegSz,
+                                 reinterpret_cast<const unsigned char *>(sValue.data()),
+                                 static_cast<std::uint32_t>(sValue.size()));
+    lLastResult = RegCloseKey(hOpenKey);
+}
+
+void CreateKeyPath(std::string &sKeyPath)
+{
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return;
+    lLastResult = RegCreateKeyA(hRootKey, sKeyPath.c_str(), &hOpenKey);
+    if (lLastResult == 0)
+        lLastResult = RegCloseKey(hOpenKey);
+}
+
+void DeleteKeyPath(std::string &sKeyPath)
+{
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return;
+    lLastResult = RegDeleteKeyA(hRootKey, sKeyPath.c_str());
+}
+
+std::string RegErrorText(std::int32_t lCode)
+{
+    switch (lCode) {
+    case 1009:
+    case 1015:
+        return "The Registry Database is corrupt!";
+    case 2:
+    case 1010:
+        return "Bad Key Name";
+    case 1011:
+        return "Can't Open Key";
+    case 4:
+    case 1012:
+        return "Can't Read Key";
+    case 5:
+        return "Access to this key is denied";
+    case 1013:
+        return "Can't Write Key";
+    case 8:
+    case 14:
+        return "Out of memory";
+    case 87:
+        return "Invalid Parameter";
+    case 234:
+        return "There is more data than the buffer has been allocated to hold.";
+    default:
+        // The number is written with a place for its sign: a blank before zero and positives.
+        return "Undefined Error Code:  " + std::string(lCode < 0 ? "" : " ") + std::to_string(lCode);
+    }
+}
+
+} // namespace Reg

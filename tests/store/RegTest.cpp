@@ -1,0 +1,332 @@
+// The module Reg over the platform's store; the same tests run on the SQLite store (Linux) and on
+// the Windows registry (under Wine).
+#include "store/Reg.h"
+#include "tests/support/ReadResultPrinter.h"
+#include "tests/support/StoreSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+const std::string kGameKeyPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm";
+const std::string kTestKey = StoreSandbox::kTestKey;
+
+class RegTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Reg::SetMessageSink([this](const std::string &prompt) { messages.push_back(prompt); });
+    }
+    void TearDown() override { Reg::SetMessageSink(nullptr); }
+
+    static ReadResult read(const std::string &path, const std::string &name)
+    {
+        std::string copy = path;
+        return Reg::ReadKeyValue(copy, name);
+    }
+    static void write(const std::string &path, const std::string &name, const std::string &value)
+    {
+        std::string copy = path;
+        Reg::WriteKeyValue(copy, name, value);
+    }
+    static void create(const std::string &path)
+    {
+        std::string copy = path;
+        Reg::CreateKeyPath(copy);
+    }
+
+    // The raw data and length that the store holds for a value.
+    static std::pair<RegStatus, std::string> raw(const std::string &subKey, const std::string &name)
+    {
+        RegKey key = 0;
+        RegStatus status = RegOpenKeyExA(kHkeyCurrentUser, subKey.c_str(), 0, kKeyRead, &key);
+        if (status)
+            return {status, {}};
+        unsigned char data[512];
+        std::uint32_t size = sizeof data, type = 0;
+        status = RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size);
+        RegCloseKey(key);
+        return {status, std::string(reinterpret_cast<char *>(data), status ? 0 : size)};
+    }
+
+    static int valueCount(const std::string &subKey)
+    {
+        RegKey key = 0;
+        if (RegOpenKeyExA(kHkeyCurrentUser, subKey.c_str(), 0, kKeyRead, &key))
+            return -1;
+        int count = 0;
+        for (;;) {
+            char name[256];
+            std::uint32_t length = sizeof name;
+            if (RegEnumValueA(key, count, name, &length, nullptr, nullptr, nullptr))
+                break;
+            ++count;
+        }
+        RegCloseKey(key);
+        return count;
+    }
+
+    StoreSandbox sandbox;
+    std::vector<std::string> messages;
+};
+
+const std::string kTestSub = "Software\\KestrinLauncherTests";
+
+struct SplitCase {
+    std::string path;
+    RegKey root;
+    std::string subPathAfter;
+    std::int32_t backslashPosition;
+    bool formatMessage;
+};
+
+TEST_F(RegTest, SplitKeyPathTable)
+{
+    const SplitCase cases[] = {
+        {kGameKeyPath, kHkeyLocalMachine, "SOFTWARE\\Halvane Studios\\KestrinRealm", 19, false},
+        {"HKEY_CURRENT_USER", kHkeyCurrentUser, "", 0, false},
+        {"HKEY_LOCAL_MACHINE\\", 0, "HKEY_LOCAL_MACHINE\\", 19, true},
+        {"hkey_local_machine\\SOFTWARE", 0, "hkey_local_machine\\SOFTWARE", 19, true},
+        {"HKEY_local_machine\\SOFTWARE", 0, "SOFTWARE", 19, false},
+        {"", 0, "", 0, true},
+        {"HKEY", 0, "HKEY", 0, true},
+        {"HKEY_", 0, "", 0, false},
+        {"HKEY_LOCAL_MACHINE\\\\SOFTWARE", kHkeyLocalMachine, "\\SOFTWARE", 19, false},
+        {"HKEY_USERS\\A\\B", kHkeyUsers, "A\\B", 11, false},
+        {" HKEY_USERS", 0, " HKEY_USERS", 0, true},
+        {"HKEY_DYN_DATA\\x", kHkeyDynData, "x", 14, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("path \"" + c.path + "\"");
+        messages.clear();
+        std::string path = c.path;
+        RegKey root = 0x12345678; // whatever an earlier operation left
+        Reg::SplitKeyPath(path, root);
+        EXPECT_EQ(root, c.root);
+        EXPECT_EQ(path, c.subPathAfter);
+        EXPECT_EQ(Reg::lLastResult, c.backslashPosition);
+        if (c.formatMessage) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "Incorrect Format:\n\n" + c.path);
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+}
+
+TEST_F(RegTest, RootNamesMatchWholeAndExactly)
+{
+    EXPECT_EQ(Reg::RootKeyFromName("HKEY_CLASSES_ROOT"), kHkeyClassesRoot);
+    EXPECT_EQ(Reg::RootKeyFromName("HKEY_PERFORMANCE_DATA"), kHkeyPerformanceData);
+    EXPECT_EQ(Reg::RootKeyFromName("HKEY_CURRENT_CONFIG"), kHkeyCurrentConfig);
+    EXPECT_EQ(Reg::RootKeyFromName("HKEY_LOCAL_MACHINE "), 0u);
+    EXPECT_EQ(Reg::RootKeyFromName("HKEY_Local_Machine"), 0u);
+    EXPECT_EQ(Reg::RootKeyFromName(""), 0u);
+}
+
+TEST_F(RegTest, OperationsLeaveTheSubPathInTheirArgument)
+{
+    std::string path = kGameKeyPath;
+    Reg::CreateKeyPath(path);
+    EXPECT_EQ(path, "SOFTWARE\\Halvane Studios\\KestrinRealm");
+    path = kGameKeyPath;
+    Reg::WriteKeyValue(path, "Graphic", "3");
+    EXPECT_EQ(path, "SOFTWARE\\Halvane Studios\\KestrinRealm");
+    path = kGameKeyPath;
+    EXPECT_EQ(Reg::ReadKeyValue(path, "Graphic"), "3");
+    EXPECT_EQ(path, "SOFTWARE\\Halvane Studios\\KestrinRealm");
+    EXPECT_EQ(Reg::hRootKey, kHkeyLocalMachine);
+}
+
+TEST_F(RegTest, TextsReadBackAsWritten)
+{
+    create(kTestKey);
+    write(kTestKey, "ColorBPP", "16");
+    EXPECT_EQ(read(kTestKey, "ColorBPP"), "16");
+    write(kTestKey, "Empty", "");
+    const std::string full(255, 'x');
+    write(kTestKey, "Full", full);
+#ifdef _WIN32
+    // Wine's query counts the NUL that it appends, leaves the buffer alone for empty data, and
+    // wants room for a NUL after 255 characters; the read then gives the blank buffer.
+    EXPECT_EQ(raw(kTestSub, "ColorBPP"), std::make_pair(RegStatus(0), std::string("16", 3)));
+    EXPECT_EQ(raw(kTestSub, "Empty").first, 0);
+    EXPECT_EQ(read(kTestKey, "Empty"), std::string(255, ' '));
+    EXPECT_EQ(read(kTestKey, "Full"), std::string(255, ' '));
+#else
+    // Stored without a terminating NUL, yet read back whole.
+    EXPECT_EQ(raw(kTestSub, "ColorBPP"), std::make_pair(RegStatus(0), std::string("16")));
+    EXPECT_EQ(raw(kTestSub, "Empty"), std::make_pair(RegStatus(0), std::string()));
+    EXPECT_EQ(read(kTestKey, "Empty"), "");
+    EXPECT_EQ(read(kTestKey, "Full"), full);
+#endif
+
+    const std::string bytes = "caf\xe9 \"quoted\" ;$(x)\n\tend";
+    write(kTestKey, "Bytes", bytes);
+    EXPECT_EQ(read(kTestKey, "Bytes"), bytes);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RegTest, MissingValueReadsAsTheBlankBuffer)
+{
+    create(kTestKey);
+    ReadResult result = read(kTestKey, "Graphic");
+    ASSERT_TRUE(result.hasValue());
+    EXPECT_EQ(result, std::string(255, ' '));
+    EXPECT_FALSE(result == "");
+    EXPECT_EQ(Reg::lLastResult, 0); // the close's status
+}
+
+TEST_F(RegTest, MissingKeyGivesNoValueWithoutAMessage)
+{
+    ReadResult result = read(kTestKey + "\\Nowhere", "Graphic");
+    EXPECT_FALSE(result.hasValue());
+    EXPECT_FALSE(result == "0");
+    EXPECT_FALSE(result == "");
+    EXPECT_EQ(result.text(), "");
+    EXPECT_EQ(Reg::lLastResult, kErrorFileNotFound);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RegTest, UnknownRootReadsErrorAndWritesNothing)
+{
+    EXPECT_EQ(read("HKEY_NOWHERE\\Software", "Graphic"), "Error");
+    EXPECT_EQ(Reg::lLastResult, 13);
+    create(kTestKey);
+    write("HKEY_Current_User\\" + kTestSub, "Graphic", "1");
+    EXPECT_EQ(raw(kTestSub, "Graphic").first, kErrorFileNotFound);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RegTest, MalformedPathShowsTheFormatMessageAndTouchesNothing)
+{
+    EXPECT_EQ(read("HKEY_CURRENT_USER\\", "x"), "Error");
+    write("hkey_current_user\\" + kTestSub, "x", "1");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], "Incorrect Format:\n\nhkey_current_user\\" + kTestSub);
+    EXPECT_EQ(raw(kTestSub, "x").first, kErrorFileNotFound);
+}
+
+TEST_F(RegTest, WriteNeedsAnExistingKey)
+{
+    write(kTestKey, "Graphic", "2");
+    EXPECT_EQ(Reg::lLastResult, kErrorFileNotFound);
+    EXPECT_FALSE(read(kTestKey, "Graphic").hasValue());
+
+    create(kTestKey);
+    EXPECT_EQ(Reg::lLastResult, 0);
+    write(kTestKey, "Graphic", "2");
+    EXPECT_EQ(Reg::lLastResult, 0);
+    EXPECT_EQ(read(kTestKey, "Graphic"), "2");
+}
+
+TEST_F(RegTest, CreateMakesEveryMissingLevelAndKeepsExistingValues)
+{
+    const std::string deep = kTestKey + "\\One\\Two\\Three";
+    create(deep);
+    EXPECT_EQ(Reg::lLastResult, 0);
+    write(deep, "Network", "1");
+    create(deep);
+    EXPECT_EQ(Reg::lLastResult, 0);
+    EXPECT_EQ(read(deep, "Network"), "1");
+    EXPECT_EQ(read(kTestKey + "\\One", "Network"), std::string(255, ' '));
+    // Key names match without regard to case as well.
+    EXPECT_EQ(read(kTestKey + "\\ONE\\two\\THREE", "network"), "1");
+}
+
+TEST_F(RegTest, NamesDifferingInCaseAddressOneValue)
+{
+    create(kTestKey);
+    write(kTestKey, "MUSIC", "ON");
+    write(kTestKey, "Music", "OFF");
+    EXPECT_EQ(read(kTestKey, "music"), "OFF");
+    EXPECT_EQ(valueCount(kTestSub), 1);
+}
+
+TEST_F(RegTest, DeleteRemovesALeafButNotAKeyWithSubKeys)
+{
+    create(kTestKey + "\\Parent\\Child");
+    std::string path = kTestKey + "\\Parent";
+    Reg::DeleteKeyPath(path);
+    EXPECT_NE(Reg::lLastResult, 0);
+    EXPECT_EQ(read(kTestKey + "\\Parent\\Child", "x"), std::string(255, ' '));
+
+    path = kTestKey + "\\Parent\\Child";
+    Reg::DeleteKeyPath(path);
+    EXPECT_EQ(Reg::lLastResult, 0);
+    EXPECT_FALSE(read(kTestKey + "\\Parent\\Child", "x").hasValue());
+    path = kTestKey + "\\Parent";
+    Reg::DeleteKeyPath(path);
+    EXPECT_EQ(Reg::lLastResult, 0);
+    EXPECT_FALSE(read(kTestKey + "\\Parent", "x").hasValue());
+}
+
+TEST_F(RegTest, ReadHandleCannotWriteAndWriteHandleCannotRead)
+{
+    create(kTestKey);
+    RegKey key = 0;
+    ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyRead, &key), 0);
+    const unsigned char data[] = "1";
+    EXPECT_EQ(RegSetValueExA(key, "x", 0, kRegSz, data, 1), kErrorAccessDenied);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyWrite, &key), 0);
+    EXPECT_EQ(RegSetValueExA(key, "x", 0, kRegSz, data, 1), 0);
+    unsigned char buffer[8];
+    std::uint32_t size = sizeof buffer;
+    EXPECT_EQ(RegQueryValueExA(key, "x", nullptr, nullptr, buffer, &size), kErrorAccessDenied);
+    RegCloseKey(key);
+}
+
+TEST_F(RegTest, QueryReportsMoreDataAndLeavesTheBufferForAMissingValue)
+{
+    create(kTestKey);
+    write(kTestKey, "Long", std::string(300, 'y'));
+    RegKey key = 0;
+    ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyRead, &key), 0);
+    std::string buffer(255, ' ');
+    std::uint32_t size = 255;
+    EXPECT_EQ(RegQueryValueExA(key, "Long", nullptr, nullptr,
+                               reinterpret_cast<unsigned char *>(buffer.data()), &size),
+              kErrorMoreData);
+    size = 255;
+    buffer.assign(255, ' ');
+    EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr,
+                               reinterpret_cast<unsigned char *>(buffer.data()), &size),
+              kErrorFileNotFound);
+    EXPECT_EQ(buffer, std::string(255, ' '));
+    RegCloseKey(key);
+    // Longer than the buffer: the read gives what the buffer holds, 255 characters.
+    EXPECT_EQ(read(kTestKey, "Long").text().size(), 255u);
+}
+
+TEST(RegErrorTextTest, Table)
+{
+    const std::pair<std::int32_t, std::string> cases[] = {
+        {1009, "The Registry Database is corrupt!"},
+        {1015, "The Registry Database is corrupt!"},
+        {2, "Bad Key Name"},
+        {1010, "Bad Key Name"},
+        {1011, "Can't Open Key"},
+        {4, "Can't Read Key"},
+        {1012, "Can't Read Key"},
+        {5, "Access to this key is denied"},
+        {1013, "Can't Write Key"},
+        {8, "Out of memory"},
+        {14, "Out of memory"},
+        {87, "Invalid Parameter"},
+        {234, "There is more data than the buffer has been allocated to hold."},
+        {0, "Undefined Error Code:   0"},
+        {6, "Undefined Error Code:   6"},
+        {1234567, "Undefined Error Code:   1234567"},
+        {-5, "Undefined Error Code:  -5"},
+        {-2147483647 - 1, "Undefined Error Code:  -2147483648"},
+    };
+    for (const auto &[code, text] : cases)
+        EXPECT_EQ(Reg::RegErrorText(code), text) << "code " << code;
+}
+
+} // namespace

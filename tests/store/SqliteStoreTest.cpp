@@ -1,0 +1,310 @@
+// What the Linux store promises beyond single calls: other processes see its writes, a killed
+// writer loses nothing that had returned, concurrent writers both succeed, a foreign or damaged
+// file is reported and left alone, permissions are reported and kept owner-only.
+#include "platform/registry_sqlite.h"
+#include "store/Reg.h"
+#include "tests/support/ReadResultPrinter.h"
+#include "tests/support/StoreSandbox.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+const std::string kKey = StoreSandbox::kTestKey;
+std::string gSelf; // this test program, started again as a writer process
+
+ReadResult read(const std::string &name)
+{
+    std::string path = kKey;
+    return Reg::ReadKeyValue(path, name);
+}
+
+void write(const std::string &name, const std::string &value)
+{
+    std::string path = kKey;
+    Reg::WriteKeyValue(path, name, value);
+}
+
+void createKey()
+{
+    std::string path = kKey;
+    Reg::CreateKeyPath(path);
+}
+
+// Writer mode: writes PREFIX0..PREFIX(count-1), printing each index once its write returned.
+// Exits 1 at the first write that fails.
+int writerMain(const std::string &prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        write(prefix + std::to_string(i), std::to_string(i));
+        if (Reg::lLastResult != 0) {
+            std::fprintf(stderr, "write %d failed: %d\n", i, Reg::lLastResult);
+            return 1;
+        }
+        std::printf("%d\n", i);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+pid_t startWriter(const std::string &prefix, int count, int stdoutFd = -1)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string countText = std::to_string(count);
+    std::vector<char *> argv{gSelf.data(), const_cast<char *>("--writer"),
+                             const_cast<char *>(prefix.c_str()), countText.data(), nullptr};
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, gSelf.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0);
+    return pid;
+}
+
+int exitCodeOf(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileBytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs `body` in a child process that has dropped root, since root ignores permission bits.
+// Returns the child's exit code; the body reports failures through it.
+int asUnprivileged(const std::string &ownFolder, int (*body)())
+{
+    passwd *nobody = getpwnam("nobody");
+    if (geteuid() == 0 && !nobody)
+        return -2;
+    if (geteuid() == 0)
+        EXPECT_EQ(chown(ownFolder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(99);
+        _exit(body());
+    }
+    return exitCodeOf(pid);
+}
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    std::string storeFile() const { return platform::registryStorePath(); }
+    StoreSandbox sandbox;
+};
+
+TEST_F(SqliteStoreTest, ReadNeverCreatesTheFile)
+{
+    EXPECT_FALSE(read("Graphic").hasValue());
+    EXPECT_EQ(Reg::lLastResult, 2);
+    write("Graphic", "1");
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+}
+
+TEST_F(SqliteStoreTest, FolderAndFileAreOwnerOnly)
+{
+    std::string nested = sandbox.folder() + "/new/store";
+    setenv(platform::kStoreDirVariable, nested.c_str(), 1);
+    createKey();
+    ASSERT_EQ(Reg::lLastResult, 0);
+    struct stat info {};
+    ASSERT_EQ(stat(nested.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(storeFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SqliteStoreTest, AnotherProcessReadsWhatWasWritten)
+{
+    createKey();
+    write("Graphic", "2");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t writer = startWriter("Other", 3, pipeFds[1]);
+    close(pipeFds[1]);
+    ASSERT_EQ(exitCodeOf(writer), 0);
+    close(pipeFds[0]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(read("other" + std::to_string(i)), std::to_string(i));
+    EXPECT_EQ(read("Graphic"), "2");
+}
+
+TEST_F(SqliteStoreTest, KilledWriterKeepsEveryReturnedWrite)
+{
+    createKey();
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t writer = startWriter("V", 100000, pipeFds[1]);
+    close(pipeFds[1]);
+    FILE *lines = fdopen(pipeFds[0], "r");
+    int lastReturned = -1;
+    for (int n; lastReturned < 150 && std::fscanf(lines, "%d", &n) == 1;)
+        lastReturned = n;
+    kill(writer, SIGKILL);
+    exitCodeOf(writer);
+    std::fclose(lines);
+    ASSERT_GE(lastReturned, 150);
+
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(storeFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    for (int i = 0; i <= lastReturned; ++i)
+        ASSERT_EQ(read("V" + std::to_string(i)), std::to_string(i)) << "write " << i;
+}
+
+TEST_F(SqliteStoreTest, ConcurrentWritersBothSucceed)
+{
+    createKey();
+    constexpr int kEach = 150;
+    pid_t first = startWriter("A", kEach);
+    pid_t second = startWriter("B", kEach);
+    // This process writes the same key at the same time too.
+    for (int i = 0; i < kEach; ++i) {
+        write("C" + std::to_string(i), std::to_string(i));
+        ASSERT_EQ(Reg::lLastResult, 0) << "write " << i;
+    }
+    EXPECT_EQ(exitCodeOf(first), 0);
+    EXPECT_EQ(exitCodeOf(second), 0);
+    for (const char *prefix : {"A", "B", "C"})
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_EQ(read(prefix + std::to_string(i)), std::to_string(i)) << prefix << i;
+}
+
+TEST_F(SqliteStoreTest, ForeignFileIsReportedAndKept)
+{
+    const std::string garbage = "this is not a database, and it must stay as it is\n" +
+                                std::string(5000, '\x7f');
+    std::ofstream(storeFile(), std::ios::binary) << garbage;
+    EXPECT_FALSE(read("Graphic").hasValue());
+    EXPECT_EQ(Reg::lLastResult, 1009);
+    createKey();
+    EXPECT_EQ(Reg::lLastResult, 1009);
+    write("Graphic", "1");
+    EXPECT_EQ(Reg::lLastResult, 1009);
+    EXPECT_TRUE(fileBytes(storeFile()) == garbage) << "the foreign file was changed";
+}
+
+TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
+{
+    createKey();
+    for (int i = 0; i < 200; ++i)
+        write("Value" + std::to_string(i), std::string(100, 'v'));
+    // Fold the write-ahead log into the file, then damage the pages after the header.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+    {
+        std::fstream file(storeFile(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(100);
+        std::string noise(8000, '\0');
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 131 + 7) & 0xff);
+        file.write(noise.data(), std::streamsize(noise.size()));
+    }
+    const std::string damaged = fileBytes(storeFile());
+    setenv(platform::kStoreDirVariable, (sandbox.folder() + "/").c_str(), 1); // a new connection
+    read("Value1");
+    EXPECT_EQ(Reg::lLastResult, 1009);
+    write("Value1", "x");
+    EXPECT_EQ(Reg::lLastResult, 1009);
+    EXPECT_TRUE(fileBytes(storeFile()) == damaged) << "the damaged file was changed";
+}
+
+TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
+{
+    int code = asUnprivileged(sandbox.folder(), [] {
+        createKey();
+        write("Graphic", "1");
+        if (Reg::lLastResult != 0)
+            return 10;
+        chmod(platform::registryStorePath().c_str(), 0400);
+        setenv(platform::kStoreDirVariable, (std::string(getenv("KRL_STORE_DIR")) + "/").c_str(), 1);
+        if (!(read("Graphic") == "1"))
+            return 11;
+        // WriteKeyValue ends with the close's status, so ask the store itself.
+        platform::RegKey key = 0;
+        if (platform::RegOpenKeyExA(platform::kHkeyCurrentUser, "Software\\KestrinLauncherTests",
+                                    0, platform::kKeyWrite, &key))
+            return 12;
+        const unsigned char two[] = "2";
+        platform::RegStatus status = platform::RegSetValueExA(key, "Graphic", 0, 1, two, 1);
+        platform::RegCloseKey(key);
+        if (status != 5) {
+            std::fprintf(stderr, "write to a read-only store gave %d\n", status);
+            return 13;
+        }
+        write("Graphic", "2");
+        return read("Graphic") == "1" ? 0 : 14;
+    });
+    if (code == -2)
+        GTEST_SKIP() << "no unprivileged user to drop to";
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(SqliteStoreTest, UnreadableFileAndFolderGiveAccessDenied)
+{
+    int code = asUnprivileged(sandbox.folder(), [] {
+        std::string folder = getenv("KRL_STORE_DIR");
+        createKey();
+        chmod(platform::registryStorePath().c_str(), 0);
+        setenv(platform::kStoreDirVariable, (folder + "/").c_str(), 1);
+        if (read("Graphic").hasValue() || Reg::lLastResult != 5)
+            return 20;
+        chmod(platform::registryStorePath().c_str(), 0600);
+        chmod(folder.c_str(), 0);
+        setenv(platform::kStoreDirVariable, (folder + "//").c_str(), 1);
+        if (read("Graphic").hasValue() || Reg::lLastResult != 5)
+            return 21;
+        createKey();
+        int result = Reg::lLastResult == 5 ? 0 : 22;
+        chmod(folder.c_str(), 0700);
+        return result;
+    });
+    if (code == -2)
+        GTEST_SKIP() << "no unprivileged user to drop to";
+    EXPECT_EQ(code, 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    gSelf = std::filesystem::canonical("/proc/self/exe").string();
+    if (argc == 4 && std::strcmp(argv[1], "--writer") == 0)
+        return writerMain(argv[2], std::atoi(argv[3]));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
