@@ -7,6 +7,13 @@ namespace platform {
 
 constexpr int kShowMaximized = 3; // SW_SHOWMAXIMIZED
 
+// The program that opens a URL given on its command line in the system's web browser.
+#ifdef _WIN32
+constexpr const char *kUrlOpener = "explorer.exe";
+#else
+constexpr const char *kUrlOpener = "xdg-open";
+#endif
+
 // Starts the command line "program arguments..." (words separated by blanks; no shell sees it)
 // and returns its task number. A program whose name ends in ".exe" is a program of the client
 // folder: it is taken from the working directory, never searched for; on POSIX a Windows program

@@ -1,0 +1,258 @@
+#include "Form1.h"
+#include "ui_Form1.h"
+
+#include "GameClient.h"
+#include "Messages.h"
+#include "extras/SoundSwitch.h"
+#include "extras/WebLinks.h"
+#include "net/GetIP.h"
+#include "net/StatusPanel.h"
+#include "platform/files.h"
+#include "platform/instance.h"
+#include "platform/process.h"
+#include "platform/visualstyles.h"
+#include "platform/windowlookup.h"
+#include "settings/GameSettings.h"
+#include "settings/SettingsPanel.h"
+#include "store/Reg.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <exception>
+
+// The pictures and icons live in a static library; this pulls them into the program.
+static void initResources() { Q_INIT_RESOURCE(resources); }
+
+namespace {
+
+// Enter and Esc press nothing anywhere in the window, also in the combo's text part.
+class SwallowEnterAndEscape : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    }
+};
+
+const QColor kPurple(128, 0, 128);
+
+} // namespace
+
+Form1::Form1() : ui(new Ui::Form1)
+{
+    Initialize();
+    initResources();
+    QFont::insertSubstitutions("MS Sans Serif",
+                               {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(535, 599);
+    applyLooks();
+
+    T = new net::StatusSocket(this);
+    T->setObjectName("T");
+    statusPanel_ = new net::StatusPanel({ui->Text1, ui->Image1, ui->Offline, ui->Online}, T, this);
+    auto guard = [this](const std::function<void()> &handler) { guarded(handler); };
+    settingsPanel_ = new settings::SettingsPanel(
+        {ui->Slider1, ui->Slider2, ui->Option1, ui->Option2, ui->Option3, ui->Option4,
+         ui->Option5, ui->Option6, ui->Combo1},
+        guard, this);
+    connectHandlers();
+
+    // The store's one message, the format message, shows as the launcher's own message box.
+    Reg::SetMessageSink([](const std::string &prompt) {
+        app::ShowMessage(QString::fromLocal8Bit(prompt.c_str()));
+    });
+}
+
+Form1::~Form1() = default;
+
+void Form1::Initialize() { platform::InitCommonControls(); }
+
+void Form1::applyLooks()
+{
+    QFont windowFont = font();
+    windowFont.setPointSizeF(8.25);
+    setFont(windowFont);
+
+    QPalette plain = palette();
+    plain.setColor(QPalette::Window, plain.color(QPalette::Button));
+    setPalette(plain);
+
+    // A frame's caption colour must not pass to what the frame holds.
+    for (QGroupBox *frame : {ui->Frame2, ui->Frame3, ui->Frame4, ui->Frame5, ui->Frame6,
+                             ui->Frame7, ui->Frame8}) {
+        QPalette caption = plain;
+        caption.setColor(QPalette::WindowText, kPurple);
+        frame->setPalette(caption);
+        for (QWidget *child : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->setPalette(plain);
+    }
+    for (QRadioButton *option : {ui->Option1, ui->Option2}) {
+        QPalette black = plain;
+        black.setColor(QPalette::WindowText, Qt::black);
+        black.setColor(QPalette::ButtonText, Qt::black);
+        option->setPalette(black);
+    }
+    QPalette address = plain;
+    address.setColor(QPalette::Text, QColor(255, 0, 0));
+    address.setColor(QPalette::Base, plain.color(QPalette::Button));
+    ui->Text1->setPalette(address);
+
+    ui->Combo1->setCompleter(nullptr);
+    auto *swallow = new SwallowEnterAndEscape(this);
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->installEventFilter(swallow);
+    installEventFilter(swallow);
+}
+
+void Form1::connectHandlers()
+{
+    auto bind = [this](QPushButton *button, void (Form1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            guarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    bind(ui->Command4, &Form1::Command4_Click);
+    bind(ui->Command5, &Form1::Command5_Click);
+    bind(ui->Command1, &Form1::Command1_Click);
+    bind(ui->Command7, &Form1::Command7_Click);
+    connect(ui->Command6, &QPushButton::clicked, this,
+            [this] { guarded([this] { statusPanel_->Command6_Click(); }); });
+    connect(ui->Command2, &QPushButton::clicked, this,
+            [this] { guarded(extras::Command2_Click); });
+    connect(ui->Command3, &QPushButton::clicked, this,
+            [this] { guarded(extras::Command3_Click); });
+}
+
+bool Form1::Load()
+{
+    if (platform::isOrdinaryFile(app::StaleMarkerFile))
+        platform::deleteFile(app::StaleMarkerFile);
+    std::uintptr_t clientWindow = platform::findTopLevelWindow(app::ClientWindowTitle);
+    if (platform::previousInstanceRunning()) {
+        app::ShowMessage("You should run 1 launcher at the time", app::MessageIcon::Information,
+                         "VKR Launcher");
+        return false;
+    }
+    if (clientWindow != 0) {
+        app::ShowMessage("vKR is running");
+        return false;
+    }
+    statusPanel_->StartStatusProbe();
+    statusPanel_->FillServerAddressBox();
+    extras::PointWebPanes(ui->Account, ui->ThongBao);
+    settings::FirstRun();
+    return true;
+}
+
+void Form1::showCentred()
+{
+    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+                             ->availableGeometry();
+    move(screen.center() - QPoint(width() / 2, height() / 2));
+    show();
+}
+
+std::string Form1::GetIP(const std::string &sHostName) const { return net::GetIP(sHostName); }
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    // Activate comes once, right after the window is first shown; being activated again later,
+    // after the player has been in another program, is not Activate.
+    QMetaObject::invokeMethod(this, [this] { guarded([this] { Activate(); }); },
+                              Qt::QueuedConnection);
+}
+
+bool Form1::event(QEvent *event)
+{
+    bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        // The browser engine is brought up once the first frame is on the screen.
+        QMetaObject::invokeMethod(this, [this] { guarded([this] { startWebEngines(); }); },
+                                  Qt::QueuedConnection);
+    }
+    return handled;
+}
+
+void Form1::Activate()
+{
+    settingsPanel_->Load();
+    emit activated();
+}
+
+void Form1::startWebEngines()
+{
+    ui->Account->startEngine();
+    ui->ThongBao->startEngine();
+    emit webEnginesStarted();
+}
+
+void Form1::Command4_Click()
+{
+    if (!platform::isOrdinaryFile(app::ClientExecutable)) {
+        app::ShowMessage("Run Launcher from vKR client folder", app::MessageIcon::Information,
+                         "VKRSrv Kestrin Realm Launcher");
+        return;
+    }
+    // The box's text as it stands, not trimmed and not checked.
+    const std::string address = ui->Text1->text().toLocal8Bit().toStdString();
+    settings::WriteGameValue(settings::Server1, address);
+    settings::WriteGameValue(settings::Server2, address);
+    settings::WriteGameValue(settings::Server3, address);
+    platform::runCommandLine(app::ClientExecutable, platform::kShowMaximized);
+    close();
+}
+
+void Form1::Command5_Click() { close(); }
+
+void Form1::Command1_Click()
+{
+    // Every rename that fails is passed over, and the message shows whatever happened.
+    extras::TurnOffAllSound();
+    try {
+        app::ShowMessage(extras::SoundsDisabledMessage, app::MessageIcon::Information,
+                         extras::SoundSwitchTitle);
+    } catch (...) {
+    }
+}
+
+void Form1::Command7_Click()
+{
+    extras::TurnOnAllSound();
+    try {
+        app::ShowMessage(extras::SoundsOnMessage, app::MessageIcon::Information,
+                         extras::SoundSwitchTitle);
+    } catch (...) {
+    }
+}
+
+void Form1::guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &failure) {
+        ShowUnhandledFailure(failure.what());
+        hide();
+        QCoreApplication::exit(1);
+    }
+}
+
+void Form1::ShowUnhandledFailure(const std::string &what)
+{
+    app::ShowMessage("The launcher has to close because of a failure:\n\n" +
+                     QString::fromLocal8Bit(what.c_str()));
+}

@@ -1,0 +1,45 @@
+#include "Messages.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+namespace app {
+namespace {
+
+MessageHandler &handler()
+{
+    static MessageHandler current;
+    return current;
+}
+
+void appendToLog(const QString &prompt, MessageIcon icon, const QString &caption)
+{
+    const QString path = qEnvironmentVariable(MessageLogVariable);
+    if (path.isEmpty())
+        return;
+    QFile log(path);
+    if (!log.open(QIODevice::Append | QIODevice::WriteOnly))
+        return;
+    QString line = caption + '\t' + (icon == MessageIcon::Information ? "information" : "none") +
+                   '\t' + QString(prompt).replace('\\', "\\\\").replace('\n', "\\n") + '\n';
+    log.write(line.toUtf8());
+}
+
+} // namespace
+
+void ShowMessage(const QString &prompt, MessageIcon icon, const QString &caption)
+{
+    appendToLog(prompt, icon, caption);
+    if (handler()) {
+        handler()(prompt, icon, caption);
+        return;
+    }
+    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
+                                                     : QMessageBox::NoIcon,
+                    caption, prompt, QMessageBox::Ok);
+    box.exec();
+}
+
+void SetMessageHandler(MessageHandler replacement) { handler() = std::move(replacement); }
+
+} // namespace app

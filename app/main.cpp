@@ -1,0 +1,32 @@
+// The launcher: started from the game client's folder, it takes nothing from its command line.
+#include "Form1.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <exception>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+#ifndef _WIN32
+    // Chromium's sandbox cannot run as root; only then is it turned off.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("kestrin-launcher");
+    QApplication::setDesktopFileName("kestrin-launcher");
+
+    Form1 form;
+    try {
+        if (!form.Load())
+            return 0;
+    } catch (const std::exception &failure) {
+        Form1::ShowUnhandledFailure(failure.what());
+        return 1;
+    }
+    form.showCentred();
+    return application.exec();
+}

@@ -1,0 +1,39 @@
+#include "StatusPanel.h"
+
+#include "GetIP.h"
+#include "config/BuildOptions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace net {
+
+StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T, QObject *parent)
+    : QObject(parent), c_(controls), T_(T)
+{
+}
+
+void StatusPanel::StartStatusProbe()
+{
+    T_->RemoteHost = QString::fromStdString(GetIP(build::ServerAddress));
+    T_->RemotePort = QString(StatusProbePort).toInt();
+    T_->Connect();
+}
+
+void StatusPanel::FillServerAddressBox()
+{
+    c_.Text1->setText(QString::fromStdString(GetIP(build::ServerAddress)));
+}
+
+void StatusPanel::Command6_Click()
+{
+    // The pictures only change their visibility: once both status pictures have been shown,
+    // both stay visible, and Online lies above Offline.
+    if (T_->State() == StatusSocket::sckConnected)
+        c_.Online->setVisible(true);
+    else
+        c_.Offline->setVisible(true);
+    c_.Image1->setVisible(false);
+}
+
+} // namespace net

@@ -1,0 +1,5 @@
+#include "visualstyles.h"
+
+namespace platform {
+void InitCommonControls() {}
+} // namespace platform

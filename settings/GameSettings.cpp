@@ -1,0 +1,49 @@
+#include "GameSettings.h"
+
+#include "store/Reg.h"
+
+#include <utility>
+
+namespace settings {
+
+void WriteGameValue(const std::string &name, const std::string &text)
+{
+    std::string path = GameKeyPath;
+    Reg::WriteKeyValue(path, name, text);
+}
+
+void FirstRunFill()
+{
+    static const std::pair<const std::string &, const char *> defaults[] = {
+        {ColorBPP, "16"},  {MUSIC, "OFF"},        {WindowMode, "1"},      {Graphic, "3"},
+        {Network, "1"},    {ScreenSize, "0"},     {Version, "1871"},      {CameraSight, "ON"},
+        {CameraInvert, "false"}, {MotionBlur, "false"}, {MicOption, "OFF"},
+    };
+    std::string path = GameKeyPath;
+    Reg::CreateKeyPath(path);
+    for (const auto &[name, text] : defaults)
+        WriteGameValue(name, text);
+}
+
+bool FirstRunTestHolds()
+{
+    // Three reads, each compared with one error text; they hold only where Graphic stores such a
+    // text. A key that cannot be opened (no value) is a store that has never had the key, and
+    // without the fill nothing the player chooses could ever be stored.
+    std::string path = GameKeyPath;
+    ReadResult first = Reg::ReadKeyValue(path, Graphic);
+    path = GameKeyPath;
+    ReadResult second = Reg::ReadKeyValue(path, Graphic);
+    path = GameKeyPath;
+    ReadResult third = Reg::ReadKeyValue(path, Graphic);
+    return first == Reg::RegErrorText(1011) || second == Reg::RegErrorText(1010) ||
+           third == Reg::RegErrorText(1012) || !first.hasValue();
+}
+
+void FirstRun()
+{
+    if (FirstRunTestHolds())
+        FirstRunFill();
+}
+
+} // namespace settings

@@ -1,0 +1,40 @@
+#pragma once
+// The game client's settings key: its path, the values that the launcher reads and writes, and
+// the first-run fill that gives a new key its defaults.
+#include <string>
+
+namespace settings {
+
+inline const std::string GameKeyPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm";
+
+// Value names as written; the music switch is read as "Music" (names match without case).
+inline const std::string ColorBPP = "ColorBPP";
+inline const std::string MUSIC = "MUSIC";
+inline const std::string Music = "Music";
+inline const std::string WindowMode = "WindowMode";
+inline const std::string Graphic = "Graphic";
+inline const std::string Network = "Network";
+inline const std::string ScreenSize = "ScreenSize";
+inline const std::string Version = "Version";
+inline const std::string CameraSight = "CameraSight";
+inline const std::string CameraInvert = "CameraInvert";
+inline const std::string MotionBlur = "MotionBlur";
+inline const std::string MicOption = "MicOption";
+inline const std::string Server1 = "Server1";
+inline const std::string Server2 = "Server2";
+inline const std::string Server3 = "Server3";
+
+// Writes a value of the game settings key, with a fresh copy of its path.
+void WriteGameValue(const std::string &name, const std::string &text);
+
+// Creates the key and writes the eleven defaults, checking no status.
+void FirstRunFill();
+
+// Whether the key calls for the fill: Graphic holds one of the store's error texts, or the key
+// cannot be opened at all.
+bool FirstRunTestHolds();
+
+// The first-run test, and the fill when it holds: the last step of start-up.
+void FirstRun();
+
+} // namespace settings

@@ -1,0 +1,40 @@
+#pragma once
+// The settings panel: two sliders, three pairs of options and the resolution combo, each bound to
+// one value of the game settings key. Every change is written at once; the load sets the controls
+// from the store, and each control it changes writes its text back through its own handler.
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QRadioButton;
+class QSlider;
+
+namespace settings {
+
+struct PanelControls {
+    QSlider *Slider1, *Slider2;
+    QRadioButton *Option1, *Option2, *Option3, *Option4, *Option5, *Option6;
+    QComboBox *Combo1;
+};
+
+class SettingsPanel : public QObject {
+    Q_OBJECT
+public:
+    // `guard` runs each handler, so that the window decides what an unhandled failure does.
+    SettingsPanel(const PanelControls &controls,
+                  std::function<void(const std::function<void()> &)> guard, QObject *parent);
+
+    // Reads the six values in order and sets each control from its text.
+    void Load();
+
+private:
+    PanelControls c_;
+};
+
+// The slider position that a stored text stands for: only "0" to "3" are positions.
+std::optional<int> SliderPosition(const std::string &text);
+
+} // namespace settings
