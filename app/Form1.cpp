@@ -87,14 +87,18 @@ void Form1::applyLooks()
     plain.setColor(QPalette::Window, plain.color(QPalette::Button));
     setPalette(plain);
 
-    // A frame's caption colour must not pass to what the frame holds.
+    // A frame's caption colour must not pass to what the frame holds: the children name their
+    // text colours themselves, or they would inherit the frame's.
+    QPalette ownText = plain;
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        ownText.setColor(role, plain.color(role));
     for (QGroupBox *frame : {ui->Frame2, ui->Frame3, ui->Frame4, ui->Frame5, ui->Frame6,
                              ui->Frame7, ui->Frame8}) {
         QPalette caption = plain;
         caption.setColor(QPalette::WindowText, kPurple);
         frame->setPalette(caption);
         for (QWidget *child : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            child->setPalette(plain);
+            child->setPalette(ownText);
     }
     for (QRadioButton *option : {ui->Option1, ui->Option2}) {
         QPalette black = plain;

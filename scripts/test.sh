@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds the launcher natively and the Qt-free core for 32-bit Windows,
+# and runs every test: the native ones under an X server (Xvfb when there is no display), the
+# Windows ones under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake >/dev/null
+cmake --build build-win32 -j "$jobs"
+
+xvfb=""
+if [ -z "${DISPLAY:-}" ]; then
+    display=":$((90 + RANDOM % 9))"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null || true' EXIT
+    export DISPLAY="$display"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+status=0
+(cd build && ctest --output-on-failure -j "$jobs") || status=1
+
+export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+(cd build-win32 && ctest --output-on-failure) || status=1
+wineserver -k 2>/dev/null || true
+exit $status

@@ -1,0 +1,107 @@
+#include "ClientFolder.h"
+
+#include "platform/windowlookup.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <stdexcept>
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+ClientFolder::ClientFolder()
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder");
+}
+
+void ClientFolder::write(const QString &name, const QByteArray &content) const
+{
+    QFile out(file(name));
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + name.toStdString());
+    out.write(content);
+}
+
+void ClientFolder::installStandIn() const
+{
+    QFile::remove(file("VKR.exe"));
+    if (!QFile::copy(KRL_STANDIN_PATH, file("VKR.exe")))
+        throw std::runtime_error("cannot copy the stand-in client");
+}
+
+QStringList ClientFolder::standInReport() const
+{
+    QFile in(file("standin-report.txt"));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QStringList ClientFolder::messages() const
+{
+    QFile in(file("messages.log"));
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+QProcessEnvironment ClientFolder::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KRL_MESSAGE_LOG", file("messages.log"));
+    env.insert("KRL_STANDIN_REPORT", file("standin-report.txt"));
+    return env; // KRL_STORE_DIR is already this test's private store
+}
+
+LauncherProcess::LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv)
+    : folder_(folder)
+{
+    QProcessEnvironment env = folder.environment();
+    for (const QString &entry : extraEnv)
+        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(folder.path());
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.start(KRL_LAUNCHER_PATH, {});
+    if (!process_.waitForStarted())
+        throw std::runtime_error("the launcher did not start");
+}
+
+LauncherProcess::~LauncherProcess()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+bool LauncherProcess::waitForWindow(int timeoutMs)
+{
+    return waitFor([] { return platform::findTopLevelWindow(WindowTitle) != 0; }, timeoutMs);
+}
+
+int LauncherProcess::waitForExit(int timeoutMs)
+{
+    if (!waitFor([this] { return process_.state() == QProcess::NotRunning; }, timeoutMs))
+        return -1;
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
+}
+
+bool LauncherProcess::waitForMessages(int count, int timeoutMs)
+{
+    return waitFor([&] { return folder_.messages().size() >= count; }, timeoutMs);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// A game client folder for one test, with a store and a message log of its own, and the real
+// launcher program started in it as a separate process.
+#include "StoreSandbox.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Processes events until `done` holds or the time is up; true when it held.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000);
+
+class ClientFolder {
+public:
+    ClientFolder();
+
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return dir_.filePath(name); }
+    void write(const QString &name, const QByteArray &content) const;
+
+    // The stand-in client as VKR.exe; it reports what it read to standin-report.txt.
+    void installStandIn() const;
+    QStringList standInReport() const;
+
+    // Every message box the launcher showed: "caption<TAB>icon<TAB>prompt".
+    QStringList messages() const;
+
+    // Environment of programs started here: the private store and message log.
+    QProcessEnvironment environment() const;
+
+private:
+    QTemporaryDir dir_;
+    StoreSandbox store_;
+};
+
+// The launcher program running in a client folder; killed when the object goes.
+class LauncherProcess {
+public:
+    explicit LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv = {});
+    ~LauncherProcess();
+
+    QProcess &process() { return process_; }
+    bool waitForWindow(int timeoutMs = 15000);
+    // Waits until the program has ended; its exit code, or -1 when it is still running.
+    int waitForExit(int timeoutMs = 15000);
+    bool waitForMessages(int count, int timeoutMs = 15000);
+
+    static constexpr const char *WindowTitle = "VellKR Client Launcher   ";
+
+private:
+    const ClientFolder &folder_;
+    QProcess process_;
+};

@@ -1,0 +1,87 @@
+#include "X11Windows.h"
+
+#include "platform/windowlookup.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return result;
+}
+
+} // namespace
+
+struct X11Window::Connection {
+    xcb_connection_t *c;
+};
+
+X11Window::X11Window(const std::string &title, bool framed) : x_(new Connection{xcb_connect(nullptr, nullptr)})
+{
+    xcb_connection_t *c = x_->c;
+    if (xcb_connection_has_error(c))
+        throw std::runtime_error("no X display");
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_window_t parent = screen->root;
+    if (framed) {
+        frame_ = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, frame_, screen->root, 0, 0, 220, 140, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        parent = frame_;
+    }
+    window_ = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, parent, 0, framed ? 20 : 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(title.size()), title.data());
+    xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, atom(c, "_NET_WM_NAME"), utf8, 8,
+                        uint32_t(title.size()), title.data());
+    if (framed) {
+        xcb_atom_t wmState = atom(c, "WM_STATE");
+        const uint32_t normal[] = {1, 0};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, wmState, wmState, 32, 2, normal);
+        xcb_map_window(c, frame_);
+    }
+    xcb_map_window(c, window_);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+}
+
+X11Window::~X11Window()
+{
+    xcb_disconnect(x_->c); // the server destroys the windows with the connection
+    delete x_;
+}
+
+bool closeWindowTitled(const std::string &title)
+{
+    auto handle = platform::findTopLevelWindow(title);
+    if (!handle)
+        return false;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(handle);
+    message.type = atom(c, "WM_PROTOCOLS");
+    message.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, xcb_window_t(handle), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&message));
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return true;
+}

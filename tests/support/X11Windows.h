@@ -1,0 +1,24 @@
+#pragma once
+// Real top-level windows on the test's X display, made and closed the way another program would.
+#include <cstdint>
+#include <string>
+
+// A mapped top-level window with the given title, for as long as the object lives. With
+// `framed`, it lies inside a frame window as under a reparenting window manager, and carries
+// WM_STATE as such a manager sets it.
+class X11Window {
+public:
+    explicit X11Window(const std::string &title, bool framed = false);
+    ~X11Window();
+    X11Window(const X11Window &) = delete;
+    X11Window &operator=(const X11Window &) = delete;
+
+private:
+    struct Connection;
+    Connection *x_;
+    std::uint32_t window_ = 0, frame_ = 0;
+};
+
+// Asks the top-level window titled so to close (WM_DELETE_WINDOW), as a window manager's close
+// box does. False when there is no such window.
+bool closeWindowTitled(const std::string &title);
