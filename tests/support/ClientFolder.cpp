@@ -66,9 +66,12 @@ QProcessEnvironment ClientFolder::environment() const
     return env; // KRL_STORE_DIR is already this test's private store
 }
 
-LauncherProcess::LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv)
+LauncherProcess::LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv,
+                                 std::function<void()> childSetup)
     : folder_(folder)
 {
+    if (childSetup)
+        process_.setChildProcessModifier(childSetup);
     QProcessEnvironment env = folder.environment();
     for (const QString &entry : extraEnv)
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));

@@ -38,7 +38,9 @@ private:
 // The launcher program running in a client folder; killed when the object goes.
 class LauncherProcess {
 public:
-    explicit LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv = {});
+    // `childSetup` runs in the child before the program starts (to drop privileges, say).
+    explicit LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv = {},
+                             std::function<void()> childSetup = {});
     ~LauncherProcess();
 
     QProcess &process() { return process_; }

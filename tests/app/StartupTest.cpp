@@ -1,0 +1,154 @@
+// Start-up of the real launcher program: the stale marker file, the two guards, and a failure that
+// nothing handles. Each launcher runs as a process of its own on the test's X display; the game
+// client's window is a real X window made by the test.
+#include "tests/support/ClientFolder.h"
+#include "tests/support/X11Windows.h"
+
+#include "app/Form1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kSingleInstance = "VKR Launcher\tinformation\tYou should run 1 launcher at the time";
+const QString kClientRunning = "Private VKR Client Launcher\tnone\tvKR is running";
+
+// Closes the message box the launcher shows, as the player would, and returns its exit code.
+int answerBoxAndWait(LauncherProcess &launcher, const std::string &caption)
+{
+    EXPECT_TRUE(waitFor([&] { return closeWindowTitled(caption); })) << "no box " << caption;
+    return launcher.waitForExit();
+}
+
+TEST(StartupTest, SecondLauncherShowsOnlyTheSingleInstanceMessage)
+{
+    ClientFolder folder;
+    LauncherProcess first(folder);
+    ASSERT_TRUE(first.waitForWindow());
+    for (bool clientRuns : {false, true}) {
+        SCOPED_TRACE(clientRuns ? "client running" : "no client");
+        std::unique_ptr<X11Window> client;
+        if (clientRuns)
+            client = std::make_unique<X11Window>("XKestrin Realm");
+        QFile::remove(folder.file("messages.log"));
+        LauncherProcess second(folder);
+        ASSERT_TRUE(second.waitForMessages(1));
+        EXPECT_EQ(answerBoxAndWait(second, "VKR Launcher"), 0);
+        EXPECT_EQ(folder.messages(), QStringList{kSingleInstance});
+    }
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+TEST(StartupTest, ClientWindowTitleMatchesWholeWithoutCase)
+{
+    struct Case {
+        const char *title;
+        bool framed;
+        bool refuses;
+    };
+    const Case cases[] = {
+        {"XKestrin Realm", false, true},  {"xkestrin realm", false, true},
+        {"XKESTRIN REALM", true, true},   {"XKestrin Realm", true, true},
+        {"XKestrin Realm ", false, false}, {"XKestrin Realm2", false, false},
+        {"Kestrin Realm", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("title \"") + c.title + (c.framed ? "\" in a frame" : "\""));
+        ClientFolder folder;
+        X11Window client(c.title, c.framed);
+        LauncherProcess launcher(folder);
+        if (c.refuses) {
+            ASSERT_TRUE(launcher.waitForMessages(1));
+            EXPECT_EQ(answerBoxAndWait(launcher, "Private VKR Client Launcher"), 0);
+            EXPECT_EQ(folder.messages(), QStringList{kClientRunning});
+        } else {
+            EXPECT_TRUE(launcher.waitForWindow());
+            EXPECT_TRUE(folder.messages().isEmpty());
+        }
+    }
+}
+
+TEST(StartupTest, MarkerFileGoesEvenWhenAGuardEndsTheProgram)
+{
+    ClientFolder folder;
+    folder.write("krReg.rgx", "stale");
+    X11Window client("XKestrin Realm");
+    LauncherProcess launcher(folder);
+    ASSERT_TRUE(launcher.waitForMessages(1));
+    EXPECT_FALSE(QFile::exists(folder.file("krReg.rgx")));
+    EXPECT_EQ(answerBoxAndWait(launcher, "Private VKR Client Launcher"), 0);
+}
+
+TEST(StartupTest, MarkerFolderIsLeftAlone)
+{
+    ClientFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("krReg.rgx"));
+    LauncherProcess launcher(folder);
+    EXPECT_TRUE(launcher.waitForWindow());
+    EXPECT_TRUE(QFileInfo(folder.file("krReg.rgx")).isDir());
+    EXPECT_TRUE(folder.messages().isEmpty());
+}
+
+TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
+{
+    ClientFolder folder;
+    folder.write("krReg.rgx", "stale");
+    folder.write("messages.log", "");
+    // Root may delete anything: the launcher runs as an unprivileged user then, in a folder it
+    // may read but not change.
+    passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (geteuid() == 0 && !nobody)
+        GTEST_SKIP() << "no unprivileged user to run the launcher as";
+    chmod(folder.file("messages.log").toLocal8Bit(), 0666);
+    chmod(folder.path().toLocal8Bit(), 0555);
+    std::function<void()> drop;
+    if (nobody) {
+        uid_t uid = nobody->pw_uid;
+        gid_t gid = nobody->pw_gid;
+        drop = [uid, gid] {
+            if (setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(99);
+        };
+    }
+    LauncherProcess launcher(folder, {"HOME=/tmp", "XDG_RUNTIME_DIR="}, drop);
+    ASSERT_TRUE(launcher.waitForMessages(1));
+    EXPECT_EQ(answerBoxAndWait(launcher, "Private VKR Client Launcher"), 1);
+    chmod(folder.path().toLocal8Bit(), 0700);
+    ASSERT_EQ(folder.messages().size(), 1);
+    const QString message = folder.messages().front();
+    EXPECT_TRUE(message.startsWith("Private VKR Client Launcher\tnone\t")) << message.toStdString();
+    EXPECT_TRUE(message.contains("krReg.rgx")) << message.toStdString();
+    EXPECT_TRUE(message.contains("Permission denied")) << message.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.file("krReg.rgx")));
+}
+
+TEST(StartupTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
+{
+    ClientFolder folder;
+    Form1 form;
+    QSignalSpy activations(&form, &Form1::activated);
+    ASSERT_TRUE(form.Load());
+    EXPECT_EQ(activations.count(), 0);
+    form.showCentred();
+    ASSERT_TRUE(waitFor([&] { return activations.count() == 1; }));
+    // The player goes to another program and comes back: the window is activated anew.
+    for (int i = 0; i < 2; ++i) {
+        QEvent leave(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
+        QApplication::sendEvent(&form, &leave);
+        QApplication::sendEvent(&form, &back);
+    }
+    form.hide();
+    form.show();
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(activations.count(), 1);
+}
+
+} // namespace
