@@ -27,17 +27,23 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 
 namespace {
 
-// Enter and Esc press nothing anywhere in the window, also in the combo's text part.
+// Enter and Esc press nothing anywhere in the window, also in the combo's text part. The combo's
+// open list is a window of its own, where Enter still chooses an item and Esc closes it.
 class SwallowEnterAndEscape : public QObject {
 public:
-    using QObject::QObject;
-    bool eventFilter(QObject *, QEvent *event) override
+    explicit SwallowEnterAndEscape(QWidget *window) : QObject(window), window_(window) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() != window_)
             return false;
         int key = static_cast<QKeyEvent *>(event)->key();
         return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
     }
+
+private:
+    QWidget *window_;
 };
 
 const QColor kPurple(128, 0, 128);

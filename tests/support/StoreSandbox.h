@@ -18,4 +18,5 @@ public:
 
 private:
     std::string folder_;
+    std::string previous_;
 };

@@ -1,0 +1,298 @@
+// The first-run fill and the settings panel, in the real window against a real store file.
+#include "app/Form1.h"
+#include "app/Messages.h"
+#include "platform/registry.h"
+#include "platform/registry_sqlite.h"
+#include "settings/GameSettings.h"
+#include "store/Reg.h"
+#include "tests/support/ClientFolder.h"
+#include "tests/support/ReadResultPrinter.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+using Values = std::map<std::string, std::string>;
+
+const std::string kSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
+
+// Every value of the game settings key, straight from the store.
+Values storedValues()
+{
+    Values values;
+    platform::RegKey key = 0;
+    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kSubKey.c_str(), 0,
+                                platform::kKeyRead, &key))
+        return values;
+    for (std::uint32_t i = 0;; ++i) {
+        char name[256];
+        unsigned char data[1024];
+        std::uint32_t nameLength = sizeof name, dataLength = sizeof data;
+        if (platform::RegEnumValueA(key, i, name, &nameLength, nullptr, data, &dataLength))
+            break;
+        values[name] = std::string(reinterpret_cast<char *>(data), dataLength);
+    }
+    platform::RegCloseKey(key);
+    return values;
+}
+
+void store(const Values &values)
+{
+    std::string path = settings::GameKeyPath;
+    Reg::CreateKeyPath(path);
+    for (const auto &[name, text] : values)
+        settings::WriteGameValue(name, text);
+}
+
+const Values kDefaults = {
+    {"ColorBPP", "16"},  {"MUSIC", "OFF"},       {"WindowMode", "1"},     {"Graphic", "3"},
+    {"Network", "1"},    {"ScreenSize", "0"},    {"Version", "1871"},     {"CameraSight", "ON"},
+    {"CameraInvert", "false"}, {"MotionBlur", "false"}, {"MicOption", "OFF"},
+};
+
+class SettingsPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app::SetMessageHandler([this](const QString &prompt, app::MessageIcon, const QString &) {
+            messages << prompt;
+        });
+    }
+    void TearDown() override
+    {
+        app::SetMessageHandler(nullptr);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    }
+
+    // Load, then the window shown and activated.
+    void start()
+    {
+        ASSERT_TRUE(form.Load());
+        afterLoad = storedValues();
+        QSignalSpy activated(&form, &Form1::activated);
+        form.showCentred();
+        ASSERT_TRUE(waitFor([&] { return activated.count() == 1; }));
+    }
+
+    template <typename T> T *control(const char *name) { return form.findChild<T *>(name); }
+    bool checked(const char *name) { return control<QRadioButton>(name)->isChecked(); }
+    int position(const char *name) { return control<QSlider>(name)->value(); }
+    QString comboText() { return control<QComboBox>("Combo1")->currentText(); }
+
+    ClientFolder folder;
+    Form1 form;
+    Values afterLoad;
+    QStringList messages;
+};
+
+TEST_F(SettingsPanelTest, FreshStoreIsFilledAndThePanelShowsTheDefaults)
+{
+    start();
+    EXPECT_EQ(afterLoad, kDefaults); // exactly the eleven values, no server value
+    EXPECT_EQ(comboText().toStdString(), "800x600");
+    EXPECT_TRUE(checked("Option3"));
+    EXPECT_TRUE(checked("Option2"));
+    EXPECT_TRUE(checked("Option6"));
+    EXPECT_FALSE(checked("Option1") || checked("Option4") || checked("Option5"));
+    EXPECT_EQ(position("Slider2"), 1);
+    EXPECT_EQ(position("Slider1"), 3);
+    EXPECT_EQ(storedValues(), kDefaults); // the load wrote back the same texts
+    std::string path = settings::GameKeyPath;
+    EXPECT_EQ(Reg::ReadKeyValue(path, "Music"), "OFF");
+}
+
+TEST_F(SettingsPanelTest, FillRunsOnlyWhereTheKeyIsMissingOrGraphicHoldsAnErrorText)
+{
+    struct Case {
+        const char *graphic; // nullptr: no Graphic value
+        bool filled;
+    };
+    const Case cases[] = {
+        {"Can't Open Key", true}, {"Bad Key Name", true}, {"Can't Read Key", true},
+        {"2", false},             {nullptr, false},       {"Error", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.graphic ? c.graphic : "(no Graphic)");
+        StoreSandbox fresh;
+        Values before = {{"ColorBPP", "32"}, {"MUSIC", "ON"},      {"Server1", "10.0.0.1"},
+                         {"Server2", "10.0.0.2"}, {"Server3", "x"}, {"Gamma", "7"}};
+        if (c.graphic)
+            before["Graphic"] = c.graphic;
+        store(before);
+        settings::FirstRun();
+        Values expected = before;
+        if (c.filled)
+            for (const auto &[name, text] : kDefaults)
+                expected[name] = text;
+        EXPECT_EQ(storedValues(), expected);
+    }
+}
+
+TEST_F(SettingsPanelTest, StoredTextsOutsideTheListsLeaveTheirControls)
+{
+    store({{"Graphic", "2"}, {"Network", "2"}, {"Music", "On"}, {"WindowMode", "2"},
+           {"ScreenSize", "3"}, {"ColorBPP", "24"}});
+    control<QComboBox>("Combo1")->setEditText("as it was");
+    start();
+    EXPECT_EQ(comboText().toStdString(), "as it was");
+    for (const char *name : {"Option1", "Option2", "Option3", "Option4", "Option5", "Option6"})
+        EXPECT_FALSE(checked(name)) << name;
+    EXPECT_EQ(position("Slider1"), 2);
+
+    StoreSandbox other;
+    store({{"Graphic", "3"}, {"MUSIC", "off"}});
+    Form1 second;
+    ASSERT_TRUE(second.Load());
+    QSignalSpy activated(&second, &Form1::activated);
+    second.show();
+    ASSERT_TRUE(waitFor([&] { return activated.count() == 1; }));
+    EXPECT_FALSE(second.findChild<QRadioButton *>("Option1")->isChecked());
+    EXPECT_FALSE(second.findChild<QRadioButton *>("Option2")->isChecked());
+}
+
+TEST_F(SettingsPanelTest, EachListedTextSelectsItsControl)
+{
+    store({{"Graphic", "0"}, {"Network", "3"}, {"MUSIC", "ON"}, {"WindowMode", "0"},
+           {"ScreenSize", "2"}, {"ColorBPP", "32"}});
+    start();
+    EXPECT_EQ(comboText().toStdString(), "1280x1024");
+    EXPECT_TRUE(checked("Option1")); // MUSIC is found by the read of Music
+    EXPECT_TRUE(checked("Option4"));
+    EXPECT_TRUE(checked("Option5"));
+    EXPECT_EQ(position("Slider1"), 0);
+    EXPECT_EQ(position("Slider2"), 3);
+    EXPECT_EQ(storedValues(), afterLoad);
+}
+
+TEST_F(SettingsPanelTest, SliderTextsThatAreNoPositionLeaveTheSlider)
+{
+    const char *texts[] = {"", "   ", "fast", "1.5", "7", "-1", "01", " 2"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(std::string("Graphic \"") + text + "\"");
+        StoreSandbox fresh;
+        Form1 window;
+        window.findChild<QSlider *>("Slider1")->setValue(1); // before the key exists: no write
+        store({{"Graphic", text}, {"Network", "2"}});
+        ASSERT_TRUE(window.Load());
+        QSignalSpy activated(&window, &Form1::activated);
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return activated.count() == 1; }));
+        EXPECT_EQ(window.findChild<QSlider *>("Slider1")->value(), 1);
+        EXPECT_EQ(window.findChild<QSlider *>("Slider2")->value(), 2);
+        std::string path = settings::GameKeyPath;
+        EXPECT_EQ(Reg::ReadKeyValue(path, "Graphic"), text); // nothing written
+    }
+}
+
+TEST_F(SettingsPanelTest, ChoosingFromTheListWritesAtOnceAndTypingWritesNothing)
+{
+    start();
+    auto *combo = control<QComboBox>("Combo1");
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "1280x1024");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(storedValues().at("ScreenSize"), "0");
+
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
+    QRect item = list->visualRect(combo->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    EXPECT_EQ(storedValues().at("ScreenSize"), "2");
+    EXPECT_EQ(comboText().toStdString(), "1280x1024");
+
+    // Keys in the open list choose too.
+    combo->showPopup();
+    ASSERT_TRUE(waitFor([&] { return list->isVisible(); }));
+    list->setCurrentIndex(combo->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(storedValues().at("ScreenSize"), "1");
+}
+
+TEST_F(SettingsPanelTest, SliderWritesWhenAMoveIsFinished)
+{
+    start();
+    auto *slider = control<QSlider>("Slider1");
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(position("Slider1"), 2);
+    EXPECT_EQ(storedValues().at("Graphic"), "2");
+
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                   QStyle::SC_SliderHandle, slider);
+    QSignalSpy changes(slider, &QSlider::valueChanged);
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle.center());
+    for (int x = handle.center().x(); x >= 0; x -= 6) {
+        QTest::mouseMove(slider, QPoint(x, handle.center().y()));
+        EXPECT_EQ(storedValues().at("Graphic"), "2") << "written while dragging";
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, handle.center().y()));
+    EXPECT_EQ(position("Slider1"), 0);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(storedValues().at("Graphic"), "0");
+}
+
+TEST_F(SettingsPanelTest, OptionWritesWhenItBecomesSelected)
+{
+    start();
+    QTest::mouseClick(control<QRadioButton>("Option5"), Qt::LeftButton);
+    EXPECT_EQ(storedValues().at("ColorBPP"), "32");
+    QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>("Option4"), Qt::LeftButton);
+    EXPECT_EQ(storedValues().at("MUSIC"), "ON");
+    EXPECT_EQ(storedValues().at("WindowMode"), "0");
+    // A click on the option that is selected already raises nothing, so it writes nothing.
+    settings::WriteGameValue("MUSIC", "changed elsewhere");
+    QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
+    EXPECT_EQ(storedValues().at("MUSIC"), "changed elsewhere");
+}
+
+TEST_F(SettingsPanelTest, WithoutAKeyTheControlsFollowThePlayerAndNothingIsStored)
+{
+    // A store that cannot hold the key: a file that is not a database.
+    const std::string garbage(3000, 'g');
+    std::ofstream(platform::registryStorePath(), std::ios::binary) << garbage;
+    control<QSlider>("Slider1")->setValue(2);
+    start();
+    EXPECT_EQ(position("Slider1"), 0); // no value counts as position 0
+    EXPECT_EQ(comboText().toStdString(), "800x600");
+    for (const char *name : {"Option1", "Option2", "Option3", "Option4", "Option5", "Option6"})
+        EXPECT_FALSE(checked(name)) << name;
+    QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
+    control<QSlider>("Slider2")->setFocus();
+    QTest::keyClick(control<QSlider>("Slider2"), Qt::Key_Right);
+    EXPECT_TRUE(checked("Option1"));
+    EXPECT_EQ(position("Slider2"), 1);
+    std::ifstream in(platform::registryStorePath(), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == garbage);
+}
+
+TEST_F(SettingsPanelTest, SwitchingAwayAndBackDoesNotReloadThePanel)
+{
+    start();
+    settings::WriteGameValue("Graphic", "0");
+    QEvent leave(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
+    QApplication::sendEvent(&form, &leave);
+    QApplication::sendEvent(&form, &back);
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(position("Slider1"), 3);
+}
+
+} // namespace
