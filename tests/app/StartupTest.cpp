@@ -21,13 +21,6 @@ namespace {
 const QString kSingleInstance = "VKR Launcher\tinformation\tYou should run 1 launcher at the time";
 const QString kClientRunning = "Private VKR Client Launcher\tnone\tvKR is running";
 
-// Closes the message box the launcher shows, as the player would, and returns its exit code.
-int answerBoxAndWait(LauncherProcess &launcher, const std::string &caption)
-{
-    EXPECT_TRUE(waitFor([&] { return closeWindowTitled(caption); })) << "no box " << caption;
-    return launcher.waitForExit();
-}
-
 TEST(StartupTest, SecondLauncherShowsOnlyTheSingleInstanceMessage)
 {
     ClientFolder folder;
@@ -41,7 +34,7 @@ TEST(StartupTest, SecondLauncherShowsOnlyTheSingleInstanceMessage)
         QFile::remove(folder.file("messages.log"));
         LauncherProcess second(folder);
         ASSERT_TRUE(second.waitForMessages(1));
-        EXPECT_EQ(answerBoxAndWait(second, "VKR Launcher"), 0);
+        EXPECT_EQ(second.answerBoxAndWait("VKR Launcher"), 0);
         EXPECT_EQ(folder.messages(), QStringList{kSingleInstance});
     }
     EXPECT_EQ(first.process().state(), QProcess::Running);
@@ -67,7 +60,7 @@ TEST(StartupTest, ClientWindowTitleMatchesWholeWithoutCase)
         LauncherProcess launcher(folder);
         if (c.refuses) {
             ASSERT_TRUE(launcher.waitForMessages(1));
-            EXPECT_EQ(answerBoxAndWait(launcher, "Private VKR Client Launcher"), 0);
+            EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 0);
             EXPECT_EQ(folder.messages(), QStringList{kClientRunning});
         } else {
             EXPECT_TRUE(launcher.waitForWindow());
@@ -84,7 +77,7 @@ TEST(StartupTest, MarkerFileGoesEvenWhenAGuardEndsTheProgram)
     LauncherProcess launcher(folder);
     ASSERT_TRUE(launcher.waitForMessages(1));
     EXPECT_FALSE(QFile::exists(folder.file("krReg.rgx")));
-    EXPECT_EQ(answerBoxAndWait(launcher, "Private VKR Client Launcher"), 0);
+    EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 0);
 }
 
 TEST(StartupTest, MarkerFolderIsLeftAlone)
@@ -120,7 +113,7 @@ TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
     }
     LauncherProcess launcher(folder, {"HOME=/tmp", "XDG_RUNTIME_DIR="}, drop);
     ASSERT_TRUE(launcher.waitForMessages(1));
-    EXPECT_EQ(answerBoxAndWait(launcher, "Private VKR Client Launcher"), 1);
+    EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
     chmod(folder.path().toLocal8Bit(), 0700);
     ASSERT_EQ(folder.messages().size(), 1);
     const QString message = folder.messages().front();
@@ -128,27 +121,6 @@ TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
     EXPECT_TRUE(message.contains("krReg.rgx")) << message.toStdString();
     EXPECT_TRUE(message.contains("Permission denied")) << message.toStdString();
     EXPECT_TRUE(QFile::exists(folder.file("krReg.rgx")));
-}
-
-TEST(StartupTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
-{
-    ClientFolder folder;
-    Form1 form;
-    QSignalSpy activations(&form, &Form1::activated);
-    ASSERT_TRUE(form.Load());
-    EXPECT_EQ(activations.count(), 0);
-    form.showCentred();
-    ASSERT_TRUE(waitFor([&] { return activations.count() == 1; }));
-    // The player goes to another program and comes back: the window is activated anew.
-    for (int i = 0; i < 2; ++i) {
-        QEvent leave(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
-        QApplication::sendEvent(&form, &leave);
-        QApplication::sendEvent(&form, &back);
-    }
-    form.hide();
-    form.show();
-    waitFor([] { return false; }, 200);
-    EXPECT_EQ(activations.count(), 1);
 }
 
 } // namespace

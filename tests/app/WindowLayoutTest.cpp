@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -222,6 +223,27 @@ TEST_F(WindowLayoutTest, EnterEscapeAndPictureClicksPressNothing)
     EXPECT_TRUE(control("Image1")->isVisible());
     EXPECT_FALSE(control("Offline")->isVisible());
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST(ActivateTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
+{
+    ClientFolder folder;
+    Form1 form;
+    QSignalSpy activations(&form, &Form1::activated);
+    ASSERT_TRUE(form.Load());
+    EXPECT_EQ(activations.count(), 0);
+    form.showCentred();
+    ASSERT_TRUE(waitFor([&] { return activations.count() == 1; }));
+    // The player goes to another program and comes back: the window is activated anew.
+    for (int i = 0; i < 2; ++i) {
+        QEvent leave(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
+        QApplication::sendEvent(&form, &leave);
+        QApplication::sendEvent(&form, &back);
+    }
+    form.hide();
+    form.show();
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(activations.count(), 1);
 }
 
 } // namespace

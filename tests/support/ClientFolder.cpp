@@ -1,5 +1,6 @@
 #include "ClientFolder.h"
 
+#include "X11Windows.h"
 #include "platform/windowlookup.h"
 
 #include <QCoreApplication>
@@ -107,4 +108,15 @@ int LauncherProcess::waitForExit(int timeoutMs)
 bool LauncherProcess::waitForMessages(int count, int timeoutMs)
 {
     return waitFor([&] { return folder_.messages().size() >= count; }, timeoutMs);
+}
+
+int LauncherProcess::answerBoxAndWait(const std::string &caption, int timeoutMs)
+{
+    waitFor(
+        [&] {
+            closeWindowTitled(caption);
+            return waitForExit(300) >= 0;
+        },
+        timeoutMs);
+    return waitForExit(0);
 }

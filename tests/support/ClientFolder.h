@@ -48,6 +48,10 @@ public:
     // Waits until the program has ended; its exit code, or -1 when it is still running.
     int waitForExit(int timeoutMs = 15000);
     bool waitForMessages(int count, int timeoutMs = 15000);
+    // Closes the message box titled so, as the player would, until the program has ended; its
+    // exit code, or -1 when it did not end. A box that has only just appeared may miss the first
+    // request.
+    int answerBoxAndWait(const std::string &caption, int timeoutMs = 15000);
 
     static constexpr const char *WindowTitle = "VellKR Client Launcher   ";
 

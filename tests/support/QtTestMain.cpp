@@ -10,6 +10,7 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false); // tests close windows of their own
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

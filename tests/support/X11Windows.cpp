@@ -3,6 +3,7 @@
 #include "platform/windowlookup.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -84,4 +85,30 @@ bool closeWindowTitled(const std::string &title)
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
     return true;
+}
+
+bool clickInWindowTitled(const std::string &title, int x, int y)
+{
+    auto handle = platform::findTopLevelWindow(title);
+    if (!handle)
+        return false;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool done = false;
+    if (!xcb_connection_has_error(c)) {
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, xcb_window_t(handle), root, int16_t(x), int16_t(y)),
+            nullptr);
+        if (at) {
+            xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, at->dst_x,
+                                at->dst_y, 0);
+            xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            free(at);
+            done = true;
+        }
+    }
+    xcb_disconnect(c);
+    return done;
 }

@@ -22,3 +22,7 @@ private:
 // Asks the top-level window titled so to close (WM_DELETE_WINDOW), as a window manager's close
 // box does. False when there is no such window.
 bool closeWindowTitled(const std::string &title);
+
+// Clicks the left button at a point of the top-level window titled so, through the X server's
+// input (XTest), as the player's mouse would. False when there is no such window.
+bool clickInWindowTitled(const std::string &title, int x, int y);

@@ -1,0 +1,152 @@
+// "Play VKR", "Exit" and the close box. The game client is the stand-in client, a real program
+// that reports what it read from the store; a real Windows client is beyond this machine.
+#include "app/Form1.h"
+#include "app/Messages.h"
+#include "platform/registry_sqlite.h"
+#include "platform/windowlookup.h"
+#include "settings/GameSettings.h"
+#include "store/Reg.h"
+#include "tests/support/ClientFolder.h"
+#include "tests/support/ReadResultPrinter.h"
+#include "tests/support/X11Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+ReadResult stored(const std::string &name)
+{
+    std::string path = settings::GameKeyPath;
+    return Reg::ReadKeyValue(path, name);
+}
+
+void fillStore()
+{
+    std::string path = settings::GameKeyPath;
+    Reg::CreateKeyPath(path);
+    settings::WriteGameValue("Graphic", "3");
+}
+
+// The stand-in's report, once it has written it; it then keeps running until killed.
+QStringList awaitReport(const ClientFolder &folder)
+{
+    waitFor([&] { return folder.standInReport().size() >= 16; });
+    return folder.standInReport();
+}
+
+void killStandIn(const QStringList &report)
+{
+    if (!report.isEmpty() && report.front().startsWith("pid="))
+        kill(report.front().mid(4).toInt(), SIGKILL);
+}
+
+bool processGone(pid_t pid)
+{
+    return waitFor([pid] { return !QFile::exists(QString("/proc/%1").arg(pid)); }, 5000);
+}
+
+// Clicks a control of the launcher's window in another process, as the player would, until
+// `done` holds: a window that has only just appeared may not take input yet.
+bool clickInLauncher(const QPoint &at, const std::function<bool()> &done)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        clickInWindowTitled(LauncherProcess::WindowTitle, at.x(), at.y());
+        if (waitFor(done, 500))
+            return true;
+    }
+    return false;
+}
+
+const QPoint kPlay(304 + 40, 560 + 16);  // Command4
+const QPoint kExit(480 + 24, 560 + 16);  // Command5
+
+// The real launcher program, driven from outside.
+TEST(LaunchProgramTest, PlayWritesTheServerAddressStartsTheClientAndEnds)
+{
+    ClientFolder folder;
+    folder.installStandIn();
+    LauncherProcess launcher(folder);
+    ASSERT_TRUE(launcher.waitForWindow());
+    ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForExit(0) >= 0; }));
+    EXPECT_EQ(launcher.waitForExit(), 0);
+    QStringList report = awaitReport(folder);
+    ASSERT_GE(report.size(), 5);
+    EXPECT_EQ(report[2], "Server1=127.0.0.80");
+    EXPECT_EQ(report[3], "Server2=127.0.0.80");
+    EXPECT_EQ(report[4], "Server3=127.0.0.80");
+    EXPECT_EQ(report[6], "Music=OFF"); // the first-run defaults
+    // The client outlives the launcher, and while its window is open no launcher starts.
+    ASSERT_TRUE(waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") != 0; }));
+    LauncherProcess second(folder);
+    ASSERT_TRUE(second.waitForMessages(1));
+    EXPECT_EQ(folder.messages(),
+              QStringList{"Private VKR Client Launcher\tnone\tvKR is running"});
+    killStandIn(report);
+    EXPECT_EQ(second.answerBoxAndWait("Private VKR Client Launcher"), 0);
+}
+
+TEST(LaunchProgramTest, ClientThatCannotRunEndsTheLauncherWithAMessage)
+{
+    ClientFolder folder;
+    folder.write("VKR.exe", "this is no program\n");
+    QFile::setPermissions(folder.file("VKR.exe"), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadGroup);
+    LauncherProcess launcher(folder);
+    ASSERT_TRUE(launcher.waitForWindow());
+    ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForMessages(1, 0); }));
+    const QString message = folder.messages().front();
+    EXPECT_TRUE(message.startsWith("Private VKR Client Launcher\tnone\t"));
+    EXPECT_TRUE(message.contains("VKR.exe") && message.contains("Exec format error"))
+        << message.toStdString();
+    EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
+    EXPECT_EQ(stored("Server1"), "127.0.0.80"); // written before the start failed
+    EXPECT_EQ(stored("Server3"), "127.0.0.80");
+}
+
+TEST(LaunchProgramTest, WindowsClientWithoutWineEndsTheLauncherWithAMessage)
+{
+    ClientFolder folder;
+    folder.write("VKR.exe", QByteArray("MZ") + QByteArray(62, '\0'));
+    LauncherProcess launcher(folder, {"WINE=/nonexistent/wine"});
+    ASSERT_TRUE(launcher.waitForWindow());
+    ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForMessages(1, 0); }));
+    const QString message = folder.messages().front();
+    EXPECT_TRUE(message.contains("/nonexistent/wine") && message.contains("No such file"))
+        << message.toStdString();
+    EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
+}
+
+TEST(LaunchProgramTest, ExitAndTheCloseBoxEndTheProgramWritingNothing)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Exit");
+        ClientFolder folder;
+        folder.installStandIn();
+        LauncherProcess launcher(folder);
+        ASSERT_TRUE(launcher.waitForWindow());
+        auto ended = [&] { return launcher.waitForExit(0) >= 0; };
+        if (closeBox)
+            ASSERT_TRUE(waitFor([&] {
+                closeWindowTitled(LauncherProcess::WindowTitle);
+                return waitFor(ended, 500);
+            }));
+        else
+            ASSERT_TRUE(clickInLauncher(kExit, ended));
+        EXPECT_EQ(launcher.waitForExit(), 0);
+        EXPECT_EQ(stored("Server1"), std::string(255, ' '));
+        EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
+        EXPECT_TRUE(folder.messages().isEmpty());
+    }
+}
+
+} // namespace

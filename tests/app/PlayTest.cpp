@@ -1,0 +1,174 @@
+// "Play VKR" in the window of the test's own process. The game client is the stand-in client, a real program
+// that reports what it read from the store; a real Windows client is beyond this machine.
+#include "app/Form1.h"
+#include "app/Messages.h"
+#include "platform/registry_sqlite.h"
+#include "platform/windowlookup.h"
+#include "settings/GameSettings.h"
+#include "store/Reg.h"
+#include "tests/support/ClientFolder.h"
+#include "tests/support/ReadResultPrinter.h"
+#include "tests/support/X11Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+ReadResult stored(const std::string &name)
+{
+    std::string path = settings::GameKeyPath;
+    return Reg::ReadKeyValue(path, name);
+}
+
+void fillStore()
+{
+    std::string path = settings::GameKeyPath;
+    Reg::CreateKeyPath(path);
+    settings::WriteGameValue("Graphic", "3");
+}
+
+// The stand-in's report, once it has written it; it then keeps running until killed.
+QStringList awaitReport(const ClientFolder &folder)
+{
+    waitFor([&] { return folder.standInReport().size() >= 16; });
+    return folder.standInReport();
+}
+
+void killStandIn(const QStringList &report)
+{
+    if (!report.isEmpty() && report.front().startsWith("pid="))
+        kill(report.front().mid(4).toInt(), SIGKILL);
+}
+
+bool processGone(pid_t pid)
+{
+    return waitFor([pid] { return !QFile::exists(QString("/proc/%1").arg(pid)); }, 5000);
+}
+
+// Clicks a control of the launcher's window in another process, as the player would.
+bool clickInLauncher(const QPoint &at)
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", {"search", "--name", "^VellKR Client Launcher   $", "mousemove",
+                              "--window", "%1", QString::number(at.x()), QString::number(at.y()),
+                              "click", "1"});
+    return xdotool.waitForFinished() && xdotool.exitCode() == 0;
+}
+
+const QPoint kPlay(304 + 40, 560 + 16);  // Command4
+const QPoint kExit(480 + 24, 560 + 16);  // Command5
+
+// In the test's own process: the window, in the client folder as working directory.
+class PlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        qputenv("KRL_STANDIN_REPORT", folder.file("standin-report.txt").toLocal8Bit());
+        app::SetMessageHandler([this](const QString &prompt, app::MessageIcon icon,
+                                      const QString &caption) {
+            messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
+                            '|' + prompt;
+        });
+    }
+    void TearDown() override
+    {
+        killStandIn(folder.standInReport());
+        app::SetMessageHandler(nullptr);
+        qunsetenv("KRL_STANDIN_REPORT");
+        QDir::setCurrent(previous);
+    }
+    void start()
+    {
+        ASSERT_TRUE(form.Load());
+        form.showCentred();
+    }
+    void play(const QString &address)
+    {
+        auto *box = form.findChild<QLineEdit *>("Text1");
+        box->clear();
+        box->setText(address);
+        QTest::mouseClick(form.findChild<QPushButton *>("Command4"), Qt::LeftButton);
+    }
+
+    ClientFolder folder;
+    QString previous;
+    Form1 form;
+    QStringList messages;
+};
+
+TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
+{
+    const QString texts[] = {"", "203.0.113.9", "  spaced out  ", "\"quoted\" 'single'",
+                             "a;b && c | d", "$(touch pwned) `touch pwned2`", "caf\u00e9 \u0444"};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QFile::remove(folder.file("standin-report.txt"));
+        folder.installStandIn();
+        fillStore();
+        form.show();
+        play(text);
+        EXPECT_FALSE(form.isVisible()); // the window is unloaded
+        const std::string expected = text.toLocal8Bit().toStdString();
+        for (const char *name : {"Server1", "Server2", "Server3"})
+            EXPECT_EQ(stored(name), expected) << name;
+        QStringList report = awaitReport(folder);
+        ASSERT_GE(report.size(), 5);
+        EXPECT_EQ(report[1], "cwd=" + QDir(folder.path()).canonicalPath());
+        const QString shown = text.isEmpty() ? "" : text;
+        EXPECT_EQ(report[2], "Server1=" + shown);
+        EXPECT_EQ(report[4], "Server3=" + shown);
+        // The client is reaped once it ends: no zombie stays behind.
+        pid_t pid = report[0].mid(4).toInt();
+        kill(pid, SIGKILL);
+        EXPECT_TRUE(processGone(pid));
+    }
+    EXPECT_FALSE(QFile::exists(folder.file("pwned")) || QFile::exists(folder.file("pwned2")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(PlayTest, WithoutTheKeyTheClientStillStartsAndNothingIsWritten)
+{
+    folder.installStandIn();
+    const std::string garbage(2048, 'z');
+    std::ofstream(platform::registryStorePath(), std::ios::binary) << garbage;
+    start();
+    play("10.1.2.3");
+    EXPECT_FALSE(form.isVisible());
+    QStringList report = awaitReport(folder);
+    ASSERT_GE(report.size(), 3);
+    EXPECT_EQ(report[2], "Server1=(no key)");
+    std::ifstream in(platform::registryStorePath(), std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == garbage);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)
+{
+    start();
+    settings::WriteGameValue("Server1", "before");
+    for (bool folderNamedSo : {false, true}) {
+        if (folderNamedSo)
+            ASSERT_TRUE(QDir(folder.path()).mkdir("VKR.exe"));
+        for (int press = 0; press < 3; ++press)
+            play("10.9.9.9");
+    }
+    const QString missing = "VKRSrv Kestrin Realm Launcher|i|Run Launcher from vKR client folder";
+    EXPECT_EQ(messages, QStringList(6, missing));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(stored("Server1"), "before");
+    EXPECT_EQ(stored("Server2"), std::string(255, ' '));
+}
+
+} // namespace
