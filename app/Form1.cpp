@@ -2,6 +2,7 @@
 #include "ui_Form1.h"
 
 #include "GameClient.h"
+#include "config/BuildOptions.h"
 #include "Messages.h"
 #include "extras/SoundSwitch.h"
 #include "extras/WebLinks.h"
@@ -65,7 +66,8 @@ Form1::Form1() : ui(new Ui::Form1)
 
     T = new net::StatusSocket(this);
     T->setObjectName("T");
-    statusPanel_ = new net::StatusPanel({ui->Text1, ui->Image1, ui->Offline, ui->Online}, T, this);
+    statusPanel_ = new net::StatusPanel({ui->Text1, ui->Image1, ui->Offline, ui->Online}, T,
+                                        build::ServerAddress, this);
     auto guard = [this](const std::function<void()> &handler) { guarded(handler); };
     settingsPanel_ = new settings::SettingsPanel(
         {ui->Slider1, ui->Slider2, ui->Option1, ui->Option2, ui->Option3, ui->Option4,

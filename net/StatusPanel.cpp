@@ -1,28 +1,28 @@
 #include "StatusPanel.h"
 
 #include "GetIP.h"
-#include "config/BuildOptions.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 namespace net {
 
-StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T, QObject *parent)
-    : QObject(parent), c_(controls), T_(T)
+StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T,
+                         std::string serverAddress, QObject *parent)
+    : QObject(parent), c_(controls), T_(T), serverAddress_(std::move(serverAddress))
 {
 }
 
 void StatusPanel::StartStatusProbe()
 {
-    T_->RemoteHost = QString::fromStdString(GetIP(build::ServerAddress));
+    T_->RemoteHost = QString::fromStdString(GetIP(serverAddress_));
     T_->RemotePort = QString(StatusProbePort).toInt();
     T_->Connect();
 }
 
 void StatusPanel::FillServerAddressBox()
 {
-    c_.Text1->setText(QString::fromStdString(GetIP(build::ServerAddress)));
+    c_.Text1->setText(QString::fromStdString(GetIP(serverAddress_)));
 }
 
 void StatusPanel::Command6_Click()

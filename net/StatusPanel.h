@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <string>
+
 class QLabel;
 class QLineEdit;
 
@@ -18,7 +20,9 @@ struct StatusControls {
 class StatusPanel : public QObject {
     Q_OBJECT
 public:
-    StatusPanel(const StatusControls &controls, StatusSocket *T, QObject *parent);
+    // `serverAddress` is the server this launcher was built for.
+    StatusPanel(const StatusControls &controls, StatusSocket *T, std::string serverAddress,
+                QObject *parent);
 
     // Points the probe at the server's port 80 and starts it, without waiting.
     void StartStatusProbe();
@@ -32,6 +36,7 @@ public:
 private:
     StatusControls c_;
     StatusSocket *T_;
+    std::string serverAddress_;
 };
 
 } // namespace net

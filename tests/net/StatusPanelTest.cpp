@@ -1,0 +1,239 @@
+// The status probe and "Check Status" against real listeners on the server address's port 80.
+// All traffic stays on loopback: the launcher is built for a 127.0.0.0/8 address here.
+#include "app/Form1.h"
+#include "config/BuildOptions.h"
+#include "net/StatusPanel.h"
+#include "tests/support/ClientFolder.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+sockaddr_in serverAddress()
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(80);
+    inet_pton(AF_INET, build::ServerAddress, &address.sin_addr);
+    return address;
+}
+
+bool isLoopback(const sockaddr_in &address)
+{
+    return (ntohl(address.sin_addr.s_addr) >> 24) == 127;
+}
+
+// A listener on the server address's port 80. With `fullQueue`, its accept queue is filled by
+// connections of the test's own, so that a new connection's handshake stays pending.
+class Listener {
+public:
+    explicit Listener(bool fullQueue = false)
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address = serverAddress();
+        if (!isLoopback(address) ||
+            bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            listen(fd_, fullQueue ? 0 : 16) != 0) {
+            error_ = errno;
+            return;
+        }
+        if (fullQueue) {
+            for (int i = 0; i < 3; ++i) {
+                int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+                fillers_.push_back(filler);
+            }
+            QTest::qWait(200);
+        }
+    }
+    ~Listener()
+    {
+        closeAll(fillers_);
+        closeAll(accepted_);
+        close(fd_);
+    }
+    bool ok() const { return error_ == 0; }
+    std::string whyNot() const
+    {
+        return isLoopback(serverAddress())
+                   ? std::string("cannot listen on the server address's port 80: ") +
+                         std::strerror(error_)
+                   : "the launcher is built for a server that is not on loopback";
+    }
+    // Takes the queued connections off the queue, making room for the pending handshake.
+    void acceptAll()
+    {
+        fcntl(fd_, F_SETFL, O_NONBLOCK);
+        for (int fd; (fd = accept(fd_, nullptr, nullptr)) >= 0;)
+            accepted_.push_back(fd);
+    }
+    // Ends every connection accepted so far.
+    void closeAccepted() { closeAll(accepted_); }
+
+private:
+    static void closeAll(std::vector<int> &fds)
+    {
+        for (int fd : fds)
+            close(fd);
+        fds.clear();
+    }
+    int fd_ = -1;
+    int error_ = 0;
+    std::vector<int> fillers_, accepted_;
+};
+
+class StatusPanelTest : public ::testing::Test {
+protected:
+    void start()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(form.Load());
+        form.showCentred();
+        loadAndShowMs = clock.elapsed();
+    }
+    int state() { return form.findChild<net::StatusSocket *>("T")->State(); }
+    void check() { QTest::mouseClick(form.findChild<QPushButton *>("Command6"), Qt::LeftButton); }
+    bool visible(const char *picture) { return form.findChild<QLabel *>(picture)->isVisible(); }
+    // Which of the status pictures the player sees where they lie on each other.
+    QString seen()
+    {
+        QWidget *top = form.findChild<QLabel *>("Image1")->parentWidget()->childAt(
+            form.findChild<QLabel *>("Online")->geometry().center());
+        return top ? top->objectName() : QString();
+    }
+
+    ClientFolder folder;
+    Form1 form;
+    qint64 loadAndShowMs = 0;
+};
+
+TEST_F(StatusPanelTest, ConnectedProbeShowsOnlineAtEveryCheck)
+{
+    Listener server;
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state() == 7; }));
+    for (int i = 0; i < 3; ++i) {
+        check();
+        EXPECT_TRUE(visible("Online"));
+        EXPECT_FALSE(visible("Offline"));
+        EXPECT_FALSE(visible("Image1"));
+    }
+    EXPECT_EQ(form.findChild<QLineEdit *>("Text1")->text().toStdString(), build::ServerAddress);
+}
+
+TEST_F(StatusPanelTest, RefusedProbeShowsOffline)
+{
+    sockaddr_in address = serverAddress();
+    ASSERT_TRUE(isLoopback(address));
+    start();
+    ASSERT_TRUE(waitFor([&] { return state() != 6 && state() != 4; }));
+    check();
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_FALSE(visible("Online"));
+    EXPECT_FALSE(visible("Image1"));
+}
+
+TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
+{
+    Listener server(true);
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    EXPECT_LT(loadAndShowMs, 1000);
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(state(), 6); // still connecting
+    check();
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_FALSE(visible("Online"));
+
+    // The handshake completes: a later check finds the probe connected, and both status
+    // pictures are visible, Online on top.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            server.acceptAll();
+            return state() == 7;
+        },
+        20000));
+    check();
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_TRUE(visible("Online"));
+    EXPECT_EQ(seen().toStdString(), "Online");
+}
+
+TEST_F(StatusPanelTest, ConnectionTheServerEndsShowsOfflineAtTheNextCheck)
+{
+    Listener server;
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state() == 7; }));
+    check();
+    EXPECT_TRUE(visible("Online"));
+    server.acceptAll();
+    server.closeAccepted();
+    ASSERT_TRUE(waitFor([&] { return state() != 7; }));
+    check();
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_EQ(seen().toStdString(), "Online"); // still lying above Offline
+    // The probe is never restarted: the server being back changes nothing.
+    Listener again;
+    waitFor([] { return false; }, 300);
+    EXPECT_NE(state(), 7);
+}
+
+TEST_F(StatusPanelTest, TextTypedIntoTheBoxChangesNeitherProbeNorCheck)
+{
+    Listener server;
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state() == 7; }));
+    auto *box = form.findChild<QLineEdit *>("Text1");
+    box->selectAll();
+    QTest::keyClicks(box, "127.0.0.99");
+    check();
+    EXPECT_TRUE(visible("Online"));
+    EXPECT_EQ(box->text().toStdString(), "127.0.0.99");
+    EXPECT_EQ(state(), 7);
+}
+
+TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
+{
+    QLineEdit box("not yet");
+    QLabel prompt, offline, online;
+    prompt.show();
+    net::StatusSocket probe;
+    net::StatusPanel panel({&box, &prompt, &offline, &online}, &probe, "no-such-host.invalid",
+                           nullptr);
+    panel.StartStatusProbe();
+    panel.FillServerAddressBox();
+    EXPECT_EQ(box.text().toStdString(), "");
+    EXPECT_EQ(probe.RemoteHost.toStdString(), "");
+    EXPECT_EQ(probe.RemotePort, 80);
+    waitFor([] { return false; }, 200);
+    panel.Command6_Click();
+    EXPECT_TRUE(offline.isVisibleTo(offline.parentWidget()) || !offline.isHidden());
+    EXPECT_TRUE(online.isHidden());
+    EXPECT_TRUE(prompt.isHidden());
+}
+
+} // namespace
