@@ -1,0 +1,176 @@
+// The browser panes against a real HTTP server on loopback, the two links, and the sound
+// buttons' messages, in the real window. The system's browser is beyond this machine: the links
+// run an xdg-open stand-in, put first on PATH, that records what it was given.
+#include "app/Form1.h"
+#include "app/Messages.h"
+#include "config/BuildOptions.h"
+#include "extras/WebPane.h"
+#include "tests/support/ClientFolder.h"
+#include "tests/support/TinyHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app::SetMessageHandler([this](const QString &prompt, app::MessageIcon icon,
+                                      const QString &caption) {
+            messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
+                            '|' + prompt;
+        });
+    }
+    void TearDown() override { app::SetMessageHandler(nullptr); }
+
+    void start()
+    {
+        ASSERT_TRUE(form.Load());
+        QSignalSpy engines(&form, &Form1::webEnginesStarted);
+        form.showCentred();
+        ASSERT_TRUE(waitFor([&] { return engines.count() == 1; }));
+    }
+    void click(const char *button)
+    {
+        QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
+    }
+    WebPane *pane(const char *name) { return form.findChild<WebPane *>(name); }
+
+    // The text of the page a pane shows, once it has loaded.
+    static QString pageText(WebPane *pane)
+    {
+        QString text;
+        bool done = false;
+        pane->view()->page()->toPlainText([&](const QString &result) {
+            text = result;
+            done = true;
+        });
+        waitFor([&] { return done; }, 5000);
+        return text;
+    }
+
+    ClientFolder folder;
+    Form1 form;
+    QStringList messages;
+};
+
+const QString kSite = QString("http://") + build::WebSiteHost;
+
+TEST_F(WindowTest, PanesShowTheNewsAndVotePages)
+{
+    TinyHttpServer site({{"/center.html", "<html><body><h1>Realm news</h1>Server is up</body></html>"},
+                         {"/vote.html", "<html><body>Vote for the realm</body></html>"}});
+    if (!site.listen(QHostAddress(build::WebSiteHost), 80))
+        GTEST_SKIP() << "cannot listen on the web site's port 80: " << site.errorString().toStdString();
+    start();
+    EXPECT_EQ(pane("Account")->navigatedUrl().toString(), kSite + "/center.html");
+    EXPECT_EQ(pane("ThongBao")->navigatedUrl().toString(), kSite + "/vote.html");
+    ASSERT_TRUE(waitFor([&] {
+        return pageText(pane("Account")).contains("Server is up") &&
+               pageText(pane("ThongBao")).contains("Vote for the realm");
+    }));
+    EXPECT_EQ(pane("Account")->view()->url().toString(), kSite + "/center.html");
+    EXPECT_EQ(pane("ThongBao")->view()->url().toString(), kSite + "/vote.html");
+    EXPECT_TRUE(site.requests.contains("/center.html"));
+    EXPECT_TRUE(site.requests.contains("/vote.html"));
+    // The status probe had no server: the panes loaded all the same.
+    click("Command6");
+    EXPECT_TRUE(form.findChild<QWidget *>("Offline")->isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(WindowTest, SiteThatIsDownLeavesTheWindowWorking)
+{
+    start();
+    QSignalSpy loaded(pane("Account")->view(), &QWebEngineView::loadFinished);
+    ASSERT_TRUE(waitFor([&] { return loaded.count() >= 1; }));
+    EXPECT_FALSE(loaded.first().first().toBool());
+    click("Command6");
+    EXPECT_TRUE(form.findChild<QWidget *>("Offline")->isVisible());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The links, with the stand-in browser opener first on PATH.
+class LinksTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        path = qgetenv("PATH");
+        QDir(folder.path()).mkdir("bin");
+        folder.write("bin/xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$*\" >> \"" +
+                                         folder.file("opened.txt").toLocal8Bit() + "\"\n");
+        QFile::setPermissions(folder.file("bin/xdg-open"),
+                              QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+        qputenv("PATH", folder.file("bin").toLocal8Bit() + ":" + path);
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", path);
+        WindowTest::TearDown();
+    }
+    QStringList opened() const
+    {
+        QFile in(folder.file("opened.txt"));
+        in.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    QByteArray path;
+};
+
+TEST_F(LinksTest, HomePageAndForumOpenTheirAddressesEachPress)
+{
+    start();
+    click("Command2");
+    ASSERT_TRUE(waitFor([&] { return opened().size() == 1; }));
+    EXPECT_EQ(opened()[0], "1|" + kSite); // one argument, no "/" after the host
+    click("Command3");
+    click("Command3");
+    ASSERT_TRUE(waitFor([&] { return opened().size() == 3; }));
+    const QString forum = QString("1|http://") + build::ForumHost + "/MW";
+    EXPECT_EQ(opened()[1], forum);
+    EXPECT_EQ(opened()[2], forum);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LinksTest, MissingBrowserOpenerEndsTheLauncherWithAMessage)
+{
+    start();
+    qputenv("PATH", folder.file("nowhere").toLocal8Bit());
+    click("Command2");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Private VKR Client Launcher|-|"));
+    EXPECT_TRUE(messages[0].contains("xdg-open") && messages[0].contains("No such file"))
+        << messages[0].toStdString();
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(WindowTest, SoundButtonsShowTheirMessageWhateverTheRenamesDid)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    folder.write("wav", "not a folder, but renamed all the same");
+    start();
+    click("Command1");
+    EXPECT_TRUE(QFile::exists(folder.file("wav1")));
+    click("Command1");
+    click("Command7");
+    click("Command7");
+    EXPECT_TRUE(QFile::exists(folder.file("wav")));
+    QDir::setCurrent(previous);
+    const QString off = "vKR Sound Remover|i|All sounds has been disabled";
+    const QString on = "vKR Sound Remover|i|All sounds has been turned on";
+    EXPECT_EQ(messages, (QStringList{off, off, on, on}));
+}
+
+} // namespace
