@@ -44,11 +44,6 @@ QStringList awaitReport(const ClientFolder &folder)
     return folder.standInReport();
 }
 
-void killStandIn(const QStringList &report)
-{
-    if (!report.isEmpty() && report.front().startsWith("pid="))
-        kill(report.front().mid(4).toInt(), SIGKILL);
-}
 
 bool processGone(pid_t pid)
 {
@@ -91,7 +86,7 @@ TEST(LaunchProgramTest, PlayWritesTheServerAddressStartsTheClientAndEnds)
     ASSERT_TRUE(second.waitForMessages(1));
     EXPECT_EQ(folder.messages(),
               QStringList{"Private VKR Client Launcher\tnone\tvKR is running"});
-    killStandIn(report);
+    folder.stopStandIn();
     EXPECT_EQ(second.answerBoxAndWait("Private VKR Client Launcher"), 0);
 }
 

@@ -44,11 +44,6 @@ QStringList awaitReport(const ClientFolder &folder)
     return folder.standInReport();
 }
 
-void killStandIn(const QStringList &report)
-{
-    if (!report.isEmpty() && report.front().startsWith("pid="))
-        kill(report.front().mid(4).toInt(), SIGKILL);
-}
 
 bool processGone(pid_t pid)
 {
@@ -84,7 +79,7 @@ protected:
     }
     void TearDown() override
     {
-        killStandIn(folder.standInReport());
+        folder.stopStandIn();
         app::SetMessageHandler(nullptr);
         qunsetenv("KRL_STANDIN_REPORT");
         QDir::setCurrent(previous);
@@ -126,12 +121,11 @@ TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
         QStringList report = awaitReport(folder);
         ASSERT_GE(report.size(), 5);
         EXPECT_EQ(report[1], "cwd=" + QDir(folder.path()).canonicalPath());
-        const QString shown = text.isEmpty() ? "" : text;
-        EXPECT_EQ(report[2], "Server1=" + shown);
-        EXPECT_EQ(report[4], "Server3=" + shown);
+        EXPECT_EQ(report[2], "Server1=" + text);
+        EXPECT_EQ(report[4], "Server3=" + text);
         // The client is reaped once it ends: no zombie stays behind.
         pid_t pid = report[0].mid(4).toInt();
-        kill(pid, SIGKILL);
+        folder.stopStandIn();
         EXPECT_TRUE(processGone(pid));
     }
     EXPECT_FALSE(QFile::exists(folder.file("pwned")) || QFile::exists(folder.file("pwned2")));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <csignal>
 #include <stdexcept>
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -49,6 +50,15 @@ QStringList ClientFolder::standInReport() const
     if (!in.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+void ClientFolder::stopStandIn() const
+{
+    const QStringList report = standInReport();
+    if (report.isEmpty() || !report.front().startsWith("pid="))
+        return;
+    kill(report.front().mid(4).toInt(), SIGKILL);
+    waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") == 0; }, 5000);
 }
 
 QStringList ClientFolder::messages() const

@@ -1,6 +1,7 @@
 #pragma once
 // A game client folder for one test, with a store and a message log of its own, and the real
 // launcher program started in it as a separate process.
+#include "QtPrinters.h"
 #include "StoreSandbox.h"
 
 #include <QProcess>
@@ -23,6 +24,8 @@ public:
     // The stand-in client as VKR.exe; it reports what it read to standin-report.txt.
     void installStandIn() const;
     QStringList standInReport() const;
+    // Ends the stand-in client that reported here, and waits until its window has gone.
+    void stopStandIn() const;
 
     // Every message box the launcher showed: "caption<TAB>icon<TAB>prompt".
     QStringList messages() const;
