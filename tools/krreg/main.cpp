@@ -442,8 +442,8 @@ int main(int argc, char **argv)
             force = true;
         else if (option == "/y" || option == "-y")
             overwrite = true;
-        else if (operation == "export" && !file && option[0] != '/')
-            file = args[i];
+        else if (operation == "export" && !file && !(option.size() == 2 && option[0] == '/'))
+            file = args[i]; // a file name may well start with "/", but "/x" is an option
         else
             return badArguments("Invalid syntax: " + args[i]);
     }
