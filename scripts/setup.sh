@@ -9,7 +9,7 @@ packages=(
     libsqlite3-dev libxcb1-dev libgtest-dev
     xvfb xauth x11-utils libxcb-xtest0-dev
     mingw-w64 wine wine32:i386 wine64
-    fonts-liberation python3
+    fonts-liberation python3 desktop-file-utils
 )
 
 missing=()

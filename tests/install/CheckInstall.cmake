@@ -1,0 +1,45 @@
+# Installs the build into a fresh folder and checks that a Linux desktop finds what it needs.
+# cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+set(expected
+    bin/kestrin-launcher
+    bin/krreg
+    share/applications/kestrin-launcher.desktop
+    share/icons/hicolor/16x16/apps/kestrin-launcher.png
+    share/icons/hicolor/32x32/apps/kestrin-launcher.png)
+foreach(path ${expected})
+    if(NOT EXISTS "${PREFIX}/${path}")
+        message(FATAL_ERROR "not installed: ${path}")
+    endif()
+endforeach()
+foreach(program kestrin-launcher krreg)
+    execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE notRunnable)
+    if(notRunnable)
+        message(FATAL_ERROR "not runnable: bin/${program}")
+    endif()
+endforeach()
+file(STRINGS "${PREFIX}/share/applications/kestrin-launcher.desktop" entry)
+foreach(line "Type=Application" "Exec=kestrin-launcher" "Icon=kestrin-launcher")
+    list(FIND entry "${line}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "the desktop entry lacks ${line}")
+    endif()
+endforeach()
+find_program(VALIDATE desktop-file-validate)
+if(VALIDATE)
+    execute_process(COMMAND "${VALIDATE}" "${PREFIX}/share/applications/kestrin-launcher.desktop"
+                    RESULT_VARIABLE invalid OUTPUT_VARIABLE complaint ERROR_VARIABLE complaint)
+    if(invalid)
+        message(FATAL_ERROR "the desktop entry is not valid: ${complaint}")
+    endif()
+endif()
+execute_process(COMMAND "${PREFIX}/bin/krreg" /? RESULT_VARIABLE status OUTPUT_VARIABLE usage)
+if(NOT status EQUAL 0 OR NOT usage MATCHES "krreg query")
+    message(FATAL_ERROR "the installed store tool does not run")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")
