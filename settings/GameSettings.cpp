@@ -6,6 +6,12 @@
 
 namespace settings {
 
+ReadResult ReadGameValue(const std::string &name)
+{
+    std::string path = GameKeyPath;
+    return Reg::ReadKeyValue(path, name);
+}
+
 void WriteGameValue(const std::string &name, const std::string &text)
 {
     std::string path = GameKeyPath;
@@ -30,12 +36,9 @@ bool FirstRunTestHolds()
     // Three reads, each compared with one error text; they hold only where Graphic stores such a
     // text. A key that cannot be opened (no value) is a store that has never had the key, and
     // without the fill nothing the player chooses could ever be stored.
-    std::string path = GameKeyPath;
-    ReadResult first = Reg::ReadKeyValue(path, Graphic);
-    path = GameKeyPath;
-    ReadResult second = Reg::ReadKeyValue(path, Graphic);
-    path = GameKeyPath;
-    ReadResult third = Reg::ReadKeyValue(path, Graphic);
+    ReadResult first = ReadGameValue(Graphic);
+    ReadResult second = ReadGameValue(Graphic);
+    ReadResult third = ReadGameValue(Graphic);
     return first == Reg::RegErrorText(1011) || second == Reg::RegErrorText(1010) ||
            third == Reg::RegErrorText(1012) || !first.hasValue();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The game client's settings key: its path, the values that the launcher reads and writes, and
 // the first-run fill that gives a new key its defaults.
+#include "store/ReadResult.h"
+
 #include <string>
 
 namespace settings {
@@ -24,7 +26,8 @@ inline const std::string Server1 = "Server1";
 inline const std::string Server2 = "Server2";
 inline const std::string Server3 = "Server3";
 
-// Writes a value of the game settings key, with a fresh copy of its path.
+// Reads and writes a value of the game settings key, each with a fresh copy of its path.
+ReadResult ReadGameValue(const std::string &name);
 void WriteGameValue(const std::string &name, const std::string &text);
 
 // Creates the key and writes the eleven defaults, checking no status.

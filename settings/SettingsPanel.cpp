@@ -1,23 +1,12 @@
 #include "SettingsPanel.h"
 
 #include "GameSettings.h"
-#include "store/Reg.h"
 
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSlider>
 
 namespace settings {
-namespace {
-
-ReadResult readGameValue(const std::string &name)
-{
-    std::string path = GameKeyPath;
-    return Reg::ReadKeyValue(path, name);
-}
-
-} // namespace
-
 std::optional<int> SliderPosition(const std::string &text)
 {
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '3')
@@ -66,7 +55,7 @@ SettingsPanel::SettingsPanel(const PanelControls &controls,
 void SettingsPanel::Load()
 {
     static const char *const resolutions[] = {"800x600", "1024x768", "1280x1024"};
-    ReadResult size = readGameValue(ScreenSize);
+    ReadResult size = ReadGameValue(ScreenSize);
     for (int i = 0; i < 3; ++i)
         if (size == std::to_string(i))
             c_.Combo1->setEditText(resolutions[i]);
@@ -78,9 +67,9 @@ void SettingsPanel::Load()
         else if (stored == second)
             secondOption->setChecked(true);
     };
-    selectPair(readGameValue(WindowMode), "0", c_.Option4, "1", c_.Option3);
-    selectPair(readGameValue(Music), "OFF", c_.Option2, "ON", c_.Option1);
-    selectPair(readGameValue(ColorBPP), "32", c_.Option5, "16", c_.Option6);
+    selectPair(ReadGameValue(WindowMode), "0", c_.Option4, "1", c_.Option3);
+    selectPair(ReadGameValue(Music), "OFF", c_.Option2, "ON", c_.Option1);
+    selectPair(ReadGameValue(ColorBPP), "32", c_.Option5, "16", c_.Option6);
 
     // No value (the key does not open) is position 0; a text that is no position leaves the
     // slider where it is.
@@ -90,8 +79,8 @@ void SettingsPanel::Load()
         if (position)
             slider->setValue(*position);
     };
-    setSlider(c_.Slider2, readGameValue(Network));
-    setSlider(c_.Slider1, readGameValue(Graphic));
+    setSlider(c_.Slider2, ReadGameValue(Network));
+    setSlider(c_.Slider1, ReadGameValue(Graphic));
 }
 
 } // namespace settings

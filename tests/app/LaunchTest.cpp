@@ -1,54 +1,20 @@
 // "Play VKR", "Exit" and the close box. The game client is the stand-in client, a real program
 // that reports what it read from the store; a real Windows client is beyond this machine.
-#include "app/Form1.h"
-#include "app/Messages.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
 #include "settings/GameSettings.h"
-#include "store/Reg.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/X11Windows.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
-ReadResult stored(const std::string &name)
-{
-    std::string path = settings::GameKeyPath;
-    return Reg::ReadKeyValue(path, name);
-}
-
-void fillStore()
-{
-    std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
-    settings::WriteGameValue("Graphic", "3");
-}
-
-// The stand-in's report, once it has written it; it then keeps running until killed.
-QStringList awaitReport(const ClientFolder &folder)
-{
-    waitFor([&] { return folder.standInReport().size() >= 16; });
-    return folder.standInReport();
-}
-
-
-bool processGone(pid_t pid)
-{
-    return waitFor([pid] { return !QFile::exists(QString("/proc/%1").arg(pid)); }, 5000);
-}
 
 // Clicks a control of the launcher's window in another process, as the player would, until
 // `done` holds: a window that has only just appeared may not take input yet.
@@ -74,7 +40,7 @@ TEST(LaunchProgramTest, PlayWritesTheServerAddressStartsTheClientAndEnds)
     ASSERT_TRUE(launcher.waitForWindow());
     ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForExit(0) >= 0; }));
     EXPECT_EQ(launcher.waitForExit(), 0);
-    QStringList report = awaitReport(folder);
+    QStringList report = folder.awaitStandInReport();
     ASSERT_GE(report.size(), 5);
     EXPECT_EQ(report[2], "Server1=127.0.0.80");
     EXPECT_EQ(report[3], "Server2=127.0.0.80");
@@ -104,8 +70,8 @@ TEST(LaunchProgramTest, ClientThatCannotRunEndsTheLauncherWithAMessage)
     EXPECT_TRUE(message.contains("VKR.exe") && message.contains("Exec format error"))
         << message.toStdString();
     EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
-    EXPECT_EQ(stored("Server1"), "127.0.0.80"); // written before the start failed
-    EXPECT_EQ(stored("Server3"), "127.0.0.80");
+    EXPECT_EQ(settings::ReadGameValue("Server1"), "127.0.0.80"); // written before the start failed
+    EXPECT_EQ(settings::ReadGameValue("Server3"), "127.0.0.80");
 }
 
 TEST(LaunchProgramTest, WindowsClientWithoutWineEndsTheLauncherWithAMessage)
@@ -138,7 +104,7 @@ TEST(LaunchProgramTest, ExitAndTheCloseBoxEndTheProgramWritingNothing)
         else
             ASSERT_TRUE(clickInLauncher(kExit, ended));
         EXPECT_EQ(launcher.waitForExit(), 0);
-        EXPECT_EQ(stored("Server1"), std::string(255, ' '));
+        EXPECT_EQ(settings::ReadGameValue("Server1"), std::string(255, ' '));
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
         EXPECT_TRUE(folder.messages().isEmpty());
     }

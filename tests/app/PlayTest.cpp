@@ -1,34 +1,25 @@
-// "Play VKR" in the window of the test's own process. The game client is the stand-in client, a real program
-// that reports what it read from the store; a real Windows client is beyond this machine.
+// "Play VKR" in the window of the test's own process. The game client is the stand-in client, a
+// real program that reports what it read from the store; a real Windows client is beyond this
+// machine.
 #include "app/Form1.h"
 #include "app/Messages.h"
 #include "platform/registry_sqlite.h"
-#include "platform/windowlookup.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/ReadResultPrinter.h"
-#include "tests/support/X11Windows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace {
-
-ReadResult stored(const std::string &name)
-{
-    std::string path = settings::GameKeyPath;
-    return Reg::ReadKeyValue(path, name);
-}
 
 void fillStore()
 {
@@ -37,31 +28,10 @@ void fillStore()
     settings::WriteGameValue("Graphic", "3");
 }
 
-// The stand-in's report, once it has written it; it then keeps running until killed.
-QStringList awaitReport(const ClientFolder &folder)
-{
-    waitFor([&] { return folder.standInReport().size() >= 16; });
-    return folder.standInReport();
-}
-
-
 bool processGone(pid_t pid)
 {
     return waitFor([pid] { return !QFile::exists(QString("/proc/%1").arg(pid)); }, 5000);
 }
-
-// Clicks a control of the launcher's window in another process, as the player would.
-bool clickInLauncher(const QPoint &at)
-{
-    QProcess xdotool;
-    xdotool.start("xdotool", {"search", "--name", "^VellKR Client Launcher   $", "mousemove",
-                              "--window", "%1", QString::number(at.x()), QString::number(at.y()),
-                              "click", "1"});
-    return xdotool.waitForFinished() && xdotool.exitCode() == 0;
-}
-
-const QPoint kPlay(304 + 40, 560 + 16);  // Command4
-const QPoint kExit(480 + 24, 560 + 16);  // Command5
 
 // In the test's own process: the window, in the client folder as working directory.
 class PlayTest : public ::testing::Test {
@@ -117,8 +87,8 @@ TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
         EXPECT_FALSE(form.isVisible()); // the window is unloaded
         const std::string expected = text.toLocal8Bit().toStdString();
         for (const char *name : {"Server1", "Server2", "Server3"})
-            EXPECT_EQ(stored(name), expected) << name;
-        QStringList report = awaitReport(folder);
+            EXPECT_EQ(settings::ReadGameValue(name), expected) << name;
+        QStringList report = folder.awaitStandInReport();
         ASSERT_GE(report.size(), 5);
         EXPECT_EQ(report[1], "cwd=" + QDir(folder.path()).canonicalPath());
         EXPECT_EQ(report[2], "Server1=" + text);
@@ -140,7 +110,7 @@ TEST_F(PlayTest, WithoutTheKeyTheClientStillStartsAndNothingIsWritten)
     start();
     play("10.1.2.3");
     EXPECT_FALSE(form.isVisible());
-    QStringList report = awaitReport(folder);
+    QStringList report = folder.awaitStandInReport();
     ASSERT_GE(report.size(), 3);
     EXPECT_EQ(report[2], "Server1=(no key)");
     std::ifstream in(platform::registryStorePath(), std::ios::binary);
@@ -161,8 +131,8 @@ TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)
     const QString missing = "VKRSrv Kestrin Realm Launcher|i|Run Launcher from vKR client folder";
     EXPECT_EQ(messages, QStringList(6, missing));
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(stored("Server1"), "before");
-    EXPECT_EQ(stored("Server2"), std::string(255, ' '));
+    EXPECT_EQ(settings::ReadGameValue("Server1"), "before");
+    EXPECT_EQ(settings::ReadGameValue("Server2"), std::string(255, ' '));
 }
 
 } // namespace

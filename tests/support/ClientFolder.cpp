@@ -52,6 +52,12 @@ QStringList ClientFolder::standInReport() const
     return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
+QStringList ClientFolder::awaitStandInReport() const
+{
+    waitFor([this] { return standInReport().size() >= 16; });
+    return standInReport();
+}
+
 void ClientFolder::stopStandIn() const
 {
     const QStringList report = standInReport();

@@ -24,6 +24,8 @@ public:
     // The stand-in client as VKR.exe; it reports what it read to standin-report.txt.
     void installStandIn() const;
     QStringList standInReport() const;
+    // The report, once the stand-in has written all of it; it then runs on until stopped.
+    QStringList awaitStandInReport() const;
     // Ends the stand-in client that reported here, and waits until its window has gone.
     void stopStandIn() const;
 

@@ -39,8 +39,7 @@ int main(int argc, char **argv)
                          .arg(QCoreApplication::applicationPid())
                          .arg(QDir::currentPath());
     for (const char *name : names) {
-        std::string path = settings::GameKeyPath;
-        report += QString("%1=%2\n").arg(name, describe(Reg::ReadKeyValue(path, name)));
+        report += QString("%1=%2\n").arg(name, describe(settings::ReadGameValue(name)));
     }
     std::fputs(report.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
