@@ -182,10 +182,10 @@ void Form1::showEvent(QShowEvent *event)
     if (shown_)
         return;
     shown_ = true;
-    // Activate comes once, right after the window is first shown; being activated again later,
-    // after the player has been in another program, is not Activate.
-    QMetaObject::invokeMethod(this, [this] { guarded([this] { Activate(); }); },
-                              Qt::QueuedConnection);
+    // Activate comes once, as the window is first shown, so that its first frame shows the
+    // panel loaded; being activated again later, after the player has been in another program,
+    // is not Activate.
+    guarded([this] { Activate(); });
 }
 
 bool Form1::event(QEvent *event)

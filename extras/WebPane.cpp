@@ -1,7 +1,35 @@
 #include "WebPane.h"
 
+#include "platform/syserror.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
 #include <QResizeEvent>
-#include <QWebEngineView>
+
+namespace {
+
+using CreateWebView = QWidget *(*)(QWidget *parent);
+
+CreateWebView loadEngine()
+{
+    static CreateWebView create = [] {
+        QStringList folders = {QCoreApplication::applicationDirPath(),
+                               QCoreApplication::applicationDirPath() + "/../lib/kestrin-launcher"};
+        if (QString dir = qEnvironmentVariable(WebPane::PluginDirVariable); !dir.isEmpty())
+            folders.prepend(dir);
+        QString errors;
+        for (const QString &folder : folders) {
+            QLibrary library(folder + "/libkestrin-webview");
+            if (auto function = reinterpret_cast<CreateWebView>(library.resolve("krlCreateWebView")))
+                return function;
+            errors += "\n" + library.errorString();
+        }
+        throw platform::PlatformError("cannot load the browser engine:" + errors.toStdString());
+    }();
+    return create;
+}
+
+} // namespace
 
 WebPane::WebPane(QWidget *parent) : QWidget(parent) {}
 
@@ -9,18 +37,18 @@ void WebPane::Navigate(const QUrl &url)
 {
     url_ = url;
     if (view_)
-        view_->load(url_);
+        view_->setProperty("url", url_);
 }
 
 void WebPane::startEngine()
 {
     if (view_)
         return;
-    view_ = new QWebEngineView(this);
+    view_ = loadEngine()(this);
     view_->setGeometry(rect());
     setFocusProxy(view_);
     if (!url_.isEmpty())
-        view_->load(url_);
+        view_->setProperty("url", url_);
     view_->show();
 }
 

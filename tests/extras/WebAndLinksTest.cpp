@@ -43,13 +43,17 @@ protected:
         QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
     }
     WebPane *pane(const char *name) { return form.findChild<WebPane *>(name); }
+    QWebEngineView *view(const char *name)
+    {
+        return qobject_cast<QWebEngineView *>(pane(name)->view());
+    }
 
     // The text of the page a pane shows, once it has loaded.
     static QString pageText(WebPane *pane)
     {
         QString text;
         bool done = false;
-        pane->view()->page()->toPlainText([&](const QString &result) {
+        qobject_cast<QWebEngineView *>(pane->view())->page()->toPlainText([&](const QString &result) {
             text = result;
             done = true;
         });
@@ -77,8 +81,8 @@ TEST_F(WindowTest, PanesShowTheNewsAndVotePages)
         return pageText(pane("Account")).contains("Server is up") &&
                pageText(pane("ThongBao")).contains("Vote for the realm");
     }));
-    EXPECT_EQ(pane("Account")->view()->url().toString(), kSite + "/center.html");
-    EXPECT_EQ(pane("ThongBao")->view()->url().toString(), kSite + "/vote.html");
+    EXPECT_EQ(view("Account")->url().toString(), kSite + "/center.html");
+    EXPECT_EQ(view("ThongBao")->url().toString(), kSite + "/vote.html");
     EXPECT_TRUE(site.requests.contains("/center.html"));
     EXPECT_TRUE(site.requests.contains("/vote.html"));
     // The status probe had no server: the panes loaded all the same.
@@ -90,7 +94,7 @@ TEST_F(WindowTest, PanesShowTheNewsAndVotePages)
 TEST_F(WindowTest, SiteThatIsDownLeavesTheWindowWorking)
 {
     start();
-    QSignalSpy loaded(pane("Account")->view(), &QWebEngineView::loadFinished);
+    QSignalSpy loaded(view("Account"), &QWebEngineView::loadFinished);
     ASSERT_TRUE(waitFor([&] { return loaded.count() >= 1; }));
     EXPECT_FALSE(loaded.first().first().toBool());
     click("Command6");

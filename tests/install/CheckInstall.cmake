@@ -9,6 +9,7 @@ endif()
 set(expected
     bin/kestrin-launcher
     bin/krreg
+    lib/kestrin-launcher/libkestrin-webview.so
     share/applications/kestrin-launcher.desktop
     share/icons/hicolor/16x16/apps/kestrin-launcher.png
     share/icons/hicolor/32x32/apps/kestrin-launcher.png)
