@@ -8,7 +8,6 @@ int main(int argc, char **argv)
 {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qputenv("KRL_WEBVIEW_DIR", KRL_WEBVIEW_BUILD_DIR); // the window in the test's own process
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false); // tests close windows of their own
