@@ -231,23 +231,17 @@ void Form1::Command4_Click()
 
 void Form1::Command5_Click() { close(); }
 
-void Form1::Command1_Click()
-{
-    // Every rename that fails is passed over, and the message shows whatever happened.
-    extras::TurnOffAllSound();
-    try {
-        app::ShowMessage(extras::SoundsDisabledMessage, app::MessageIcon::Information,
-                         extras::SoundSwitchTitle);
-    } catch (...) {
-    }
-}
+void Form1::Command1_Click() { switchSounds(extras::TurnOffAllSound, extras::SoundsDisabledMessage); }
 
-void Form1::Command7_Click()
+void Form1::Command7_Click() { switchSounds(extras::TurnOnAllSound, extras::SoundsOnMessage); }
+
+void Form1::switchSounds(int (*renameAll)(), const char *message)
 {
-    extras::TurnOnAllSound();
+    // Every rename that fails is passed over, and the message shows whatever happened; a failure
+    // to show it is passed over too.
+    renameAll();
     try {
-        app::ShowMessage(extras::SoundsOnMessage, app::MessageIcon::Information,
-                         extras::SoundSwitchTitle);
+        app::ShowMessage(message, app::MessageIcon::Information, extras::SoundSwitchTitle);
     } catch (...) {
     }
 }

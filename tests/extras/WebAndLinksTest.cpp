@@ -122,12 +122,7 @@ protected:
         qputenv("PATH", path);
         WindowTest::TearDown();
     }
-    QStringList opened() const
-    {
-        QFile in(folder.file("opened.txt"));
-        in.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList opened() const { return folder.lines("opened.txt"); }
     QByteArray path;
 };
 

@@ -44,13 +44,15 @@ void ClientFolder::installStandIn() const
         throw std::runtime_error("cannot copy the stand-in client");
 }
 
-QStringList ClientFolder::standInReport() const
+QStringList ClientFolder::lines(const QString &name) const
 {
-    QFile in(file("standin-report.txt"));
+    QFile in(file(name));
     if (!in.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
 }
+
+QStringList ClientFolder::standInReport() const { return lines("standin-report.txt"); }
 
 QStringList ClientFolder::awaitStandInReport() const
 {
@@ -67,13 +69,7 @@ void ClientFolder::stopStandIn() const
     waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") == 0; }, 5000);
 }
 
-QStringList ClientFolder::messages() const
-{
-    QFile in(file("messages.log"));
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
-}
+QStringList ClientFolder::messages() const { return lines("messages.log"); }
 
 QProcessEnvironment ClientFolder::environment() const
 {

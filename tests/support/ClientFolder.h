@@ -20,6 +20,8 @@ public:
     QString path() const { return dir_.path(); }
     QString file(const QString &name) const { return dir_.filePath(name); }
     void write(const QString &name, const QByteArray &content) const;
+    // The lines of a file of the folder; none when it does not exist.
+    QStringList lines(const QString &name) const;
 
     // The stand-in client as VKR.exe; it reports what it read to standin-report.txt.
     void installStandIn() const;
