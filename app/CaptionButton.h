@@ -3,7 +3,8 @@
 // window's narrow buttons need ("Turn off all sound").
 #include <QPushButton>
 
-class CaptionButton : public QPushButton {
+class CaptionButton : public QPushButton
+{
     Q_OBJECT
 public:
     using QPushButton::QPushButton;

@@ -2,8 +2,8 @@
 #include "ui_Form1.h"
 
 #include "GameClient.h"
-#include "config/BuildOptions.h"
 #include "Messages.h"
+#include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "extras/WebLinks.h"
 #include "net/GetIP.h"
@@ -24,13 +24,18 @@
 #include <exception>
 
 // The pictures and icons live in a static library; this pulls them into the program.
-static void initResources() { Q_INIT_RESOURCE(resources); }
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
-namespace {
+namespace
+{
 
 // Enter and Esc press nothing anywhere in the window, also in the combo's text part. The combo's
 // open list is a window of its own, where Enter still chooses an item and Esc closes it.
-class SwallowEnterAndEscape : public QObject {
+class SwallowEnterAndEscape : public QObject
+{
 public:
     explicit SwallowEnterAndEscape(QWidget *window) : QObject(window), window_(window) {}
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -69,10 +74,10 @@ Form1::Form1() : ui(new Ui::Form1)
     statusPanel_ = new net::StatusPanel({ui->Text1, ui->Image1, ui->Offline, ui->Online}, T,
                                         build::ServerAddress, this);
     auto guard = [this](const std::function<void()> &handler) { guarded(handler); };
-    settingsPanel_ = new settings::SettingsPanel(
-        {ui->Slider1, ui->Slider2, ui->Option1, ui->Option2, ui->Option3, ui->Option4,
-         ui->Option5, ui->Option6, ui->Combo1},
-        guard, this);
+    settingsPanel_ = new settings::SettingsPanel({ui->Slider1, ui->Slider2, ui->Option1,
+                                                  ui->Option2, ui->Option3, ui->Option4,
+                                                  ui->Option5, ui->Option6, ui->Combo1},
+                                                 guard, this);
     connectHandlers();
 
     // The store's one message, the format message, shows as the launcher's own message box.
@@ -83,7 +88,10 @@ Form1::Form1() : ui(new Ui::Form1)
 
 Form1::~Form1() = default;
 
-void Form1::Initialize() { platform::InitCommonControls(); }
+void Form1::Initialize()
+{
+    platform::InitCommonControls();
+}
 
 void Form1::applyLooks()
 {
@@ -100,8 +108,8 @@ void Form1::applyLooks()
     QPalette ownText = plain;
     for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         ownText.setColor(role, plain.color(role));
-    for (QGroupBox *frame : {ui->Frame2, ui->Frame3, ui->Frame4, ui->Frame5, ui->Frame6,
-                             ui->Frame7, ui->Frame8}) {
+    for (QGroupBox *frame :
+         {ui->Frame2, ui->Frame3, ui->Frame4, ui->Frame5, ui->Frame6, ui->Frame7, ui->Frame8}) {
         QPalette caption = plain;
         caption.setColor(QPalette::WindowText, kPurple);
         frame->setPalette(caption);
@@ -129,9 +137,8 @@ void Form1::applyLooks()
 void Form1::connectHandlers()
 {
     auto bind = [this](QPushButton *button, void (Form1::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] {
-            guarded([this, handler] { (this->*handler)(); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
     bind(ui->Command4, &Form1::Command4_Click);
     bind(ui->Command5, &Form1::Command5_Click);
@@ -139,10 +146,8 @@ void Form1::connectHandlers()
     bind(ui->Command7, &Form1::Command7_Click);
     connect(ui->Command6, &QPushButton::clicked, this,
             [this] { guarded([this] { statusPanel_->Command6_Click(); }); });
-    connect(ui->Command2, &QPushButton::clicked, this,
-            [this] { guarded(extras::Command2_Click); });
-    connect(ui->Command3, &QPushButton::clicked, this,
-            [this] { guarded(extras::Command3_Click); });
+    connect(ui->Command2, &QPushButton::clicked, this, [this] { guarded(extras::Command2_Click); });
+    connect(ui->Command3, &QPushButton::clicked, this, [this] { guarded(extras::Command3_Click); });
 }
 
 bool Form1::Load()
@@ -168,13 +173,16 @@ bool Form1::Load()
 
 void Form1::showCentred()
 {
-    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-                             ->availableGeometry();
+    const QRect screen =
+        (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
     show();
 }
 
-std::string Form1::GetIP(const std::string &sHostName) const { return net::GetIP(sHostName); }
+std::string Form1::GetIP(const std::string &sHostName) const
+{
+    return net::GetIP(sHostName);
+}
 
 void Form1::showEvent(QShowEvent *event)
 {
@@ -194,8 +202,8 @@ bool Form1::event(QEvent *event)
     if (event->type() == QEvent::Paint && !painted_) {
         painted_ = true;
         // The browser engine is brought up once the first frame is on the screen.
-        QMetaObject::invokeMethod(this, [this] { guarded([this] { startWebEngines(); }); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([this] { startWebEngines(); }); }, Qt::QueuedConnection);
     }
     return handled;
 }
@@ -229,11 +237,20 @@ void Form1::Command4_Click()
     close();
 }
 
-void Form1::Command5_Click() { close(); }
+void Form1::Command5_Click()
+{
+    close();
+}
 
-void Form1::Command1_Click() { switchSounds(extras::TurnOffAllSound, extras::SoundsDisabledMessage); }
+void Form1::Command1_Click()
+{
+    switchSounds(extras::TurnOffAllSound, extras::SoundsDisabledMessage);
+}
 
-void Form1::Command7_Click() { switchSounds(extras::TurnOnAllSound, extras::SoundsOnMessage); }
+void Form1::Command7_Click()
+{
+    switchSounds(extras::TurnOnAllSound, extras::SoundsOnMessage);
+}
 
 void Form1::switchSounds(int (*renameAll)(), const char *message)
 {

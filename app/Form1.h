@@ -9,18 +9,22 @@
 #include <memory>
 #include <string>
 
-namespace Ui {
+namespace Ui
+{
 class Form1;
 }
-namespace net {
+namespace net
+{
 class StatusPanel;
 class StatusSocket;
 } // namespace net
-namespace settings {
+namespace settings
+{
 class SettingsPanel;
 }
 
-class Form1 : public QWidget {
+class Form1 : public QWidget
+{
     Q_OBJECT
 public:
     Form1();

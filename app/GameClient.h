@@ -1,7 +1,8 @@
 #pragma once
 // What the launcher knows of the game client, which lives in the launcher's working directory.
 
-namespace app {
+namespace app
+{
 
 inline constexpr const char *ClientExecutable = "VKR.exe";
 inline constexpr const char *ClientWindowTitle = "XKestrin Realm";

@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QMessageBox>
 
-namespace app {
-namespace {
+namespace app
+{
+namespace
+{
 
 MessageHandler &handler()
 {
@@ -40,6 +42,9 @@ void ShowMessage(const QString &prompt, MessageIcon icon, const QString &caption
     box.exec();
 }
 
-void SetMessageHandler(MessageHandler replacement) { handler() = std::move(replacement); }
+void SetMessageHandler(MessageHandler replacement)
+{
+    handler() = std::move(replacement);
+}
 
 } // namespace app

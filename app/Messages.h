@@ -5,7 +5,8 @@
 
 #include <functional>
 
-namespace app {
+namespace app
+{
 
 inline constexpr const char *ApplicationTitle = "Private VKR Client Launcher";
 
@@ -15,8 +16,8 @@ void ShowMessage(const QString &prompt, MessageIcon icon = MessageIcon::None,
                  const QString &caption = ApplicationTitle);
 
 // Replaces how messages are shown (tests); an empty handler brings back the modal box.
-using MessageHandler = std::function<void(const QString &prompt, MessageIcon icon,
-                                          const QString &caption)>;
+using MessageHandler =
+    std::function<void(const QString &prompt, MessageIcon icon, const QString &caption)>;
 void SetMessageHandler(MessageHandler handler);
 
 // Environment variable naming a file to which every message shown is also appended, one line

@@ -22,7 +22,8 @@ inline Timing timeSteps(int runs, const std::function<void(int)> &step)
         samples.push_back(took.count());
     }
     std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
+    return {samples[samples.size() / 2],
+            samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
 }
 
 inline void report(const char *name, const Timing &t)

@@ -39,12 +39,13 @@ int main(int argc, char **argv)
         QComboBox combo(&window);
         combo.setEditable(true);
         combo.addItems({"800x600", "1024x768", "1280x1024"});
-        settings::SettingsPanel panel({&s1, &s2, &o1, &o2, &o3, &o4, &o5, &o6, &combo},
-                                      [&writes](const std::function<void()> &write) {
-                                          ++writes;
-                                          write();
-                                      },
-                                      nullptr);
+        settings::SettingsPanel panel(
+            {&s1, &s2, &o1, &o2, &o3, &o4, &o5, &o6, &combo},
+            [&writes](const std::function<void()> &write) {
+                ++writes;
+                write();
+            },
+            nullptr);
         panel.Load();
     });
     std::filesystem::remove_all(folder);

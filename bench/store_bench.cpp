@@ -36,7 +36,8 @@ int main()
     sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     sqlite3_int64 key = 0;
     sqlite3_stmt *find = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id FROM keys WHERE path='SOFTWARE\\Halvane Studios\\KestrinRealm'",
+    sqlite3_prepare_v2(db,
+                       "SELECT id FROM keys WHERE path='SOFTWARE\\Halvane Studios\\KestrinRealm'",
                        -1, &find, nullptr);
     if (sqlite3_step(find) == SQLITE_ROW)
         key = sqlite3_column_int64(find, 0);
@@ -69,7 +70,8 @@ int main()
     report("bare statement: one upsert", bareWrite);
     report("ReadKeyValue (open, query, close)", regRead);
     report("bare statement: one select", bareRead);
-    std::printf("ratio write %.2f   ratio read %.2f   (target: within 1.5; write p99 under 16 ms)\n",
-                regWrite.median / bareWrite.median, regRead.median / bareRead.median);
+    std::printf(
+        "ratio write %.2f   ratio read %.2f   (target: within 1.5; write p99 under 16 ms)\n",
+        regWrite.median / bareWrite.median, regRead.median / bareRead.median);
     return 0;
 }

@@ -2,8 +2,10 @@
 
 #include "platform/files.h"
 
-namespace extras {
-namespace {
+namespace extras
+{
+namespace
+{
 
 int renameAll(bool turnOff)
 {
@@ -19,7 +21,13 @@ int renameAll(bool turnOff)
 
 } // namespace
 
-int TurnOffAllSound() { return renameAll(true); }
-int TurnOnAllSound() { return renameAll(false); }
+int TurnOffAllSound()
+{
+    return renameAll(true);
+}
+int TurnOnAllSound()
+{
+    return renameAll(false);
+}
 
 } // namespace extras

@@ -4,7 +4,8 @@
 #include <array>
 #include <string>
 
-namespace extras {
+namespace extras
+{
 
 struct SoundRename {
     const char *on;  // the name while sounds are on

@@ -4,17 +4,28 @@
 #include "config/BuildOptions.h"
 #include "platform/process.h"
 
-namespace extras {
-namespace {
+namespace extras
+{
+namespace
+{
 
 const std::string kSite = std::string("http://") + build::WebSiteHost;
 
 } // namespace
 
-QUrl NewsPageUrl() { return QUrl(QString::fromStdString(kSite + "/center.html")); }
-QUrl VotePageUrl() { return QUrl(QString::fromStdString(kSite + "/vote.html")); }
+QUrl NewsPageUrl()
+{
+    return QUrl(QString::fromStdString(kSite + "/center.html"));
+}
+QUrl VotePageUrl()
+{
+    return QUrl(QString::fromStdString(kSite + "/vote.html"));
+}
 
-std::string HomePageCommandLine() { return std::string(platform::kUrlOpener) + ' ' + kSite; }
+std::string HomePageCommandLine()
+{
+    return std::string(platform::kUrlOpener) + ' ' + kSite;
+}
 
 std::string ForumCommandLine()
 {
@@ -27,7 +38,13 @@ void PointWebPanes(WebPane *Account, WebPane *ThongBao)
     ThongBao->Navigate(VotePageUrl());
 }
 
-void Command2_Click() { platform::runCommandLine(HomePageCommandLine(), platform::kShowMaximized); }
-void Command3_Click() { platform::runCommandLine(ForumCommandLine(), platform::kShowMaximized); }
+void Command2_Click()
+{
+    platform::runCommandLine(HomePageCommandLine(), platform::kShowMaximized);
+}
+void Command3_Click()
+{
+    platform::runCommandLine(ForumCommandLine(), platform::kShowMaximized);
+}
 
 } // namespace extras

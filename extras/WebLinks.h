@@ -3,15 +3,16 @@
 #include <QString>
 #include <QUrl>
 
-#include <string>
 #include <QUrl>
+#include <string>
 
 class WebPane;
 
-namespace extras {
+namespace extras
+{
 
-QUrl NewsPageUrl();  // "http://" WebSiteHost "/center.html", shown in Account
-QUrl VotePageUrl();  // "http://" WebSiteHost "/vote.html", shown in ThongBao
+QUrl NewsPageUrl(); // "http://" WebSiteHost "/center.html", shown in Account
+QUrl VotePageUrl(); // "http://" WebSiteHost "/vote.html", shown in ThongBao
 
 // The command lines of "Home Page" and "Forum": the browser opener, one blank, the URL.
 std::string HomePageCommandLine();

@@ -6,7 +6,8 @@
 #include <QLibrary>
 #include <QResizeEvent>
 
-namespace {
+namespace
+{
 
 using CreateWebView = QWidget *(*)(QWidget *parent);
 
@@ -20,7 +21,8 @@ CreateWebView loadEngine()
         QString errors;
         for (const QString &folder : folders) {
             QLibrary library(folder + "/libkestrin-webview");
-            if (auto function = reinterpret_cast<CreateWebView>(library.resolve("krlCreateWebView")))
+            if (auto function =
+                    reinterpret_cast<CreateWebView>(library.resolve("krlCreateWebView")))
                 return function;
             errors += "\n" + library.errorString();
         }

@@ -6,7 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
-class WebPane : public QWidget {
+class WebPane : public QWidget
+{
     Q_OBJECT
 public:
     explicit WebPane(QWidget *parent = nullptr);

@@ -1,8 +1,8 @@
 // The browser engine, in a library of its own that the launcher loads once its window is on the
 // screen: linking the engine into the program, and making the OpenGL context that the engine
 // shares with the window toolkit, would cost every start-up that time before the first frame.
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QWebEngineView>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 extern "C" Q_DECL_EXPORT QWidget *krlCreateWebView(QWidget *parent)
 {

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-namespace net {
+namespace net
+{
 
 std::string GetIP(std::string sHostName)
 {

@@ -4,7 +4,8 @@
 #include <array>
 #include <string>
 
-namespace net {
+namespace net
+{
 
 std::string GetIP(std::string sHostName);
 

@@ -5,10 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace net {
+namespace net
+{
 
-StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T,
-                         std::string serverAddress, QObject *parent)
+StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T, std::string serverAddress,
+                         QObject *parent)
     : QObject(parent), c_(controls), T_(T), serverAddress_(std::move(serverAddress))
 {
 }

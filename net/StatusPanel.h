@@ -10,14 +10,16 @@
 class QLabel;
 class QLineEdit;
 
-namespace net {
+namespace net
+{
 
 struct StatusControls {
     QLineEdit *Text1;
     QLabel *Image1, *Offline, *Online;
 };
 
-class StatusPanel : public QObject {
+class StatusPanel : public QObject
+{
     Q_OBJECT
 public:
     // `serverAddress` is the server this launcher was built for.

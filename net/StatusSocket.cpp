@@ -1,6 +1,7 @@
 #include "StatusSocket.h"
 
-namespace net {
+namespace net
+{
 
 StatusSocket::StatusSocket(QObject *parent) : QObject(parent), socket_(this)
 {

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QTcpSocket>
 
-namespace net {
+namespace net
+{
 
-class StatusSocket : public QObject {
+class StatusSocket : public QObject
+{
     Q_OBJECT
 public:
     enum SocketState {

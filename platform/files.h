@@ -2,7 +2,8 @@
 // Files of the client folder, named relative to the working directory.
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
 // True when an ordinary file of that name exists: not a folder, and on Windows not marked hidden
 // or system.

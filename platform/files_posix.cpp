@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
 bool isOrdinaryFile(const std::string &name)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

@@ -2,7 +2,8 @@
 #include "syserror.h"
 #include "win32.h"
 
-namespace platform {
+namespace platform
+{
 
 bool isOrdinaryFile(const std::string &name)
 {
@@ -24,6 +25,9 @@ bool renameNoReplace(const std::string &from, const std::string &to)
     return MoveFileA(from.c_str(), to.c_str()) != 0; // fails when the new name exists
 }
 
-std::string nativePath(const std::string &backslashPath) { return backslashPath; }
+std::string nativePath(const std::string &backslashPath)
+{
+    return backslashPath;
+}
 
 } // namespace platform

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 struct HostEntry {
-    std::int16_t h_length = 0;                            // bytes per address
+    std::int16_t h_length = 0;                           // bytes per address
     std::vector<std::vector<unsigned char>> h_addr_list; // addresses, in network order
 };
 

@@ -4,7 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-namespace platform {
+namespace platform
+{
 
 void socketLibraryStartup() {}
 void socketLibraryCleanup() {}

@@ -1,7 +1,8 @@
 #include "hostlookup.h"
 #include "win32.h"
 
-namespace platform {
+namespace platform
+{
 
 void socketLibraryStartup()
 {
@@ -9,7 +10,10 @@ void socketLibraryStartup()
     WSAStartup(0x0010, &reply);
 }
 
-void socketLibraryCleanup() { WSACleanup(); }
+void socketLibraryCleanup()
+{
+    WSACleanup();
+}
 
 std::optional<HostEntry> lookupHost(const std::string &hostName)
 {

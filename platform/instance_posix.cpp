@@ -8,7 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
 bool previousInstanceRunning()
 {

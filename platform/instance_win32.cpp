@@ -2,7 +2,8 @@
 #include "syserror.h"
 #include "win32.h"
 
-namespace platform {
+namespace platform
+{
 
 bool previousInstanceRunning()
 {

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
 constexpr int kShowMaximized = 3; // SW_SHOWMAXIMIZED
 

@@ -11,8 +11,10 @@
 
 extern char **environ;
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 std::vector<std::string> words(const std::string &commandLine)
 {

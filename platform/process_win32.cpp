@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
 {
@@ -17,7 +18,8 @@ std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
     PROCESS_INFORMATION process{};
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
-        throwSystemError("CreateProcessA(\"" + commandLine + "\")", static_cast<int>(GetLastError()));
+        throwSystemError("CreateProcessA(\"" + commandLine + "\")",
+                         static_cast<int>(GetLastError()));
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return process.dwProcessId;

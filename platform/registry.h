@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform
+{
 
 using RegKey = std::uint32_t; // a key handle as a 32-bit process holds it
 using RegStatus = std::int32_t;

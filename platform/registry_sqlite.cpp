@@ -4,8 +4,8 @@
 // (WAL, synchronous=FULL) by the time the call returns, and other processes may use the same file
 // at the same time (busy timeout). A read never creates the file; a file that is not a database
 // is reported (1009) and never written.
-#include "registry.h"
 #include "registry_sqlite.h"
+#include "registry.h"
 
 #include <sqlite3.h>
 
@@ -14,14 +14,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <utility>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 constexpr std::uint32_t kKeyQueryValue = 0x0001;
 constexpr std::uint32_t kKeySetValue = 0x0002;
@@ -35,8 +37,14 @@ struct OpenKey {
     std::uint32_t access;
 };
 
-bool isRoot(RegKey key) { return key >= kHkeyClassesRoot && key <= kHkeyDynData; }
-sqlite3_int64 rootRowId(RegKey root) { return sqlite3_int64(root - kHkeyClassesRoot) + 1; }
+bool isRoot(RegKey key)
+{
+    return key >= kHkeyClassesRoot && key <= kHkeyDynData;
+}
+sqlite3_int64 rootRowId(RegKey root)
+{
+    return sqlite3_int64(root - kHkeyClassesRoot) + 1;
+}
 
 const char *const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS keys(
@@ -79,7 +87,7 @@ RegStatus statusOf(int rc, int systemErrno = 0)
         return kErrorAccessDenied;
     case SQLITE_CANTOPEN:
         return systemErrno == EACCES || systemErrno == EPERM ? kErrorAccessDenied
-                                                              : kErrorFileNotFound;
+                                                             : kErrorFileNotFound;
     case SQLITE_NOMEM:
         return kErrorOutOfMemory;
     case SQLITE_FULL:
@@ -104,7 +112,8 @@ RegStatus makeFolders(const std::string &file)
     return kErrorSuccess;
 }
 
-class Store {
+class Store
+{
 public:
     ~Store() { disconnect(); }
 
@@ -133,7 +142,8 @@ private:
     std::map<const char *, sqlite3_stmt *> statements_;
 };
 
-class Store::Statement {
+class Store::Statement
+{
 public:
     Statement(sqlite3_stmt *stmt, const unsigned &generation)
         : stmt_(stmt), generation_(generation), made_(generation)
@@ -175,7 +185,8 @@ RegStatus Store::connect(bool create)
         return kErrorSuccess;
     disconnect();
 
-    struct stat info {};
+    struct stat info {
+    };
     if (stat(path.c_str(), &info) != 0) {
         if (errno == EACCES)
             return kErrorAccessDenied;
@@ -208,8 +219,8 @@ RegStatus Store::connect(bool create)
 
 RegStatus Store::open(const std::string &path, bool emptyFile)
 {
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return statusOf(rc, db_ ? sqlite3_system_errno(db_) : 0);
     path_ = path;
@@ -227,12 +238,12 @@ RegStatus Store::open(const std::string &path, bool emptyFile)
         }))
         return status;
     int tables = 0;
-    if (RegStatus status = singleRow(
-            "SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')",
-            [&tables](sqlite3_stmt *row) {
-                tables = sqlite3_column_int(row, 0);
-                return kErrorSuccess;
-            }))
+    if (RegStatus status =
+            singleRow("SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')",
+                      [&tables](sqlite3_stmt *row) {
+                          tables = sqlite3_column_int(row, 0);
+                          return kErrorSuccess;
+                      }))
         return status;
     hasSchema_ = tables == 2;
     // Only a file that is still empty becomes a store; any other database is not ours to change.
@@ -389,7 +400,8 @@ bool hasEmptyComponent(const std::vector<std::string> &parts)
 
 // A write transaction that rolls back unless committed. A damaged file found inside it closes
 // the connection, and then there is nothing left to roll back.
-class Transaction {
+class Transaction
+{
 public:
     explicit Transaction(sqlite3 *db) : db_(db)
     {
@@ -485,8 +497,7 @@ RegStatus RegQueryValueExA(RegKey hKey, const char *lpValueName, std::uint32_t *
     if (!db.hasSchema())
         return kErrorFileNotFound;
     RegStatus status = kErrorSuccess;
-    auto stmt =
-        db.statement("SELECT type, data FROM vals WHERE key=?1 AND name=?2", &status);
+    auto stmt = db.statement("SELECT type, data FROM vals WHERE key=?1 AND name=?2", &status);
     if (!stmt)
         return status;
     const char *name = lpValueName ? lpValueName : "";
@@ -536,11 +547,11 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, st
         return status;
     RegStatus status = kErrorSuccess;
     // One statement, so one committed transaction; it writes nothing when the key has gone.
-    auto stmt = db.statement(
-        "INSERT INTO vals(key, name, type, data) SELECT ?1, ?2, ?3, ?4 "
-        "WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1) "
-        "ON CONFLICT(key, name) DO UPDATE SET type=excluded.type, data=excluded.data",
-        &status);
+    auto stmt =
+        db.statement("INSERT INTO vals(key, name, type, data) SELECT ?1, ?2, ?3, ?4 "
+                     "WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1) "
+                     "ON CONFLICT(key, name) DO UPDATE SET type=excluded.type, data=excluded.data",
+                     &status);
     if (!stmt)
         return status;
     const char *name = lpValueName ? lpValueName : "";

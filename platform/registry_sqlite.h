@@ -2,7 +2,8 @@
 // Where the SQLite stand-in for the registry keeps its database.
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
 // Environment variable naming the folder of the store; tests and the demo point it at a folder
 // of their own.

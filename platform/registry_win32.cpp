@@ -4,18 +4,26 @@
 #include "registry.h"
 #include "win32.h"
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 HKEY toHkey(RegKey key)
 {
-    return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(
-        static_cast<LONG_PTR>(static_cast<std::int32_t>(key))));
+    return reinterpret_cast<HKEY>(
+        static_cast<ULONG_PTR>(static_cast<LONG_PTR>(static_cast<std::int32_t>(key))));
 }
 
-RegKey fromHkey(HKEY key) { return static_cast<RegKey>(reinterpret_cast<ULONG_PTR>(key)); }
+RegKey fromHkey(HKEY key)
+{
+    return static_cast<RegKey>(reinterpret_cast<ULONG_PTR>(key));
+}
 
-DWORD *dw(std::uint32_t *p) { return reinterpret_cast<DWORD *>(p); }
+DWORD *dw(std::uint32_t *p)
+{
+    return reinterpret_cast<DWORD *>(p);
+}
 
 } // namespace
 
@@ -56,12 +64,15 @@ RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey)
     return ::RegDeleteKeyA(toHkey(hKey), lpSubKey);
 }
 
-RegStatus RegCloseKey(RegKey hKey) { return ::RegCloseKey(toHkey(hKey)); }
+RegStatus RegCloseKey(RegKey hKey)
+{
+    return ::RegCloseKey(toHkey(hKey));
+}
 
 RegStatus RegEnumKeyExA(RegKey hKey, std::uint32_t dwIndex, char *lpName, std::uint32_t *lpcchName)
 {
-    return ::RegEnumKeyExA(toHkey(hKey), dwIndex, lpName, dw(lpcchName), nullptr, nullptr,
-                           nullptr, nullptr);
+    return ::RegEnumKeyExA(toHkey(hKey), dwIndex, lpName, dw(lpcchName), nullptr, nullptr, nullptr,
+                           nullptr);
 }
 
 RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,

@@ -2,10 +2,12 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace platform
+{
 
 // A platform call that failed: names the call and carries the system's own error text.
-class PlatformError : public std::runtime_error {
+class PlatformError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
+namespace platform
+{
 
 std::string systemErrorText(int code)
 {
@@ -17,6 +18,9 @@ void throwSystemError(const std::string &call, int code)
     throw PlatformError(call + ": " + systemErrorText(code));
 }
 
-int lastSystemError() { return errno; }
+int lastSystemError()
+{
+    return errno;
+}
 
 } // namespace platform

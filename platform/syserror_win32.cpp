@@ -1,18 +1,19 @@
 #include "syserror.h"
 #include "win32.h"
 
-namespace platform {
+namespace platform
+{
 
 std::string systemErrorText(int code)
 {
     char *text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, static_cast<DWORD>(code), 0,
-                                  reinterpret_cast<char *>(&text), 0, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char *>(&text), 0, nullptr);
     std::string result = length ? std::string(text, length) : "error " + std::to_string(code);
     LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
+    while (!result.empty() &&
+           (result.back() == '\n' || result.back() == '\r' || result.back() == ' '))
         result.pop_back();
     return result;
 }
@@ -22,6 +23,9 @@ void throwSystemError(const std::string &call, int code)
     throw PlatformError(call + ": " + systemErrorText(code));
 }
 
-int lastSystemError() { return static_cast<int>(GetLastError()); }
+int lastSystemError()
+{
+    return static_cast<int>(GetLastError());
+}
 
 } // namespace platform

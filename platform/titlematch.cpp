@@ -1,9 +1,14 @@
 #include "windowlookup.h"
 
-namespace platform {
+namespace platform
+{
 
-namespace {
-char folded(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+namespace
+{
+char folded(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
 } // namespace
 
 bool titleMatches(const std::string &title, const std::string &wanted)

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace platform {
+namespace platform
+{
 
 // Makes the platform's common controls of version 6, which the program's manifest asks for,
 // available before any control is created; nothing to do where there are no such controls.

@@ -1,5 +1,6 @@
 #include "visualstyles.h"
 
-namespace platform {
+namespace platform
+{
 void InitCommonControls() {}
 } // namespace platform

@@ -3,6 +3,10 @@
 
 #include <commctrl.h>
 
-namespace platform {
-void InitCommonControls() { ::InitCommonControls(); }
+namespace platform
+{
+void InitCommonControls()
+{
+    ::InitCommonControls();
+}
 } // namespace platform

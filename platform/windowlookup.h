@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace platform
+{
 
 // The titles of the top-level windows of the desktop; empty when no display can be reached.
 std::vector<std::string> topLevelWindowTitles();

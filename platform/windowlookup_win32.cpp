@@ -1,9 +1,11 @@
-#include "windowlookup.h"
 #include "win32.h"
+#include "windowlookup.h"
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 BOOL CALLBACK collectTitle(HWND window, LPARAM list)
 {
     char title[512];

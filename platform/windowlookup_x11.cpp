@@ -8,11 +8,16 @@
 #include <cstdlib>
 #include <memory>
 
-namespace platform {
-namespace {
+namespace platform
+{
+namespace
+{
 
 template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> Reply<T> reply(T *raw) { return Reply<T>(raw, &std::free); }
+template <typename T> Reply<T> reply(T *raw)
+{
+    return Reply<T>(raw, &std::free);
+}
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -28,8 +33,8 @@ struct Atoms {
 Reply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
                                          xcb_atom_t type)
 {
-    return reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, name, type, 0, 1 << 16), nullptr));
+    return reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1 << 16), nullptr));
 }
 
 std::vector<xcb_window_t> children(xcb_connection_t *c, xcb_window_t window)

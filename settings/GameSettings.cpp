@@ -4,7 +4,8 @@
 
 #include <utility>
 
-namespace settings {
+namespace settings
+{
 
 ReadResult ReadGameValue(const std::string &name)
 {
@@ -21,8 +22,8 @@ void WriteGameValue(const std::string &name, const std::string &text)
 void FirstRunFill()
 {
     static const std::pair<const std::string &, const char *> defaults[] = {
-        {ColorBPP, "16"},  {MUSIC, "OFF"},        {WindowMode, "1"},      {Graphic, "3"},
-        {Network, "1"},    {ScreenSize, "0"},     {Version, "1871"},      {CameraSight, "ON"},
+        {ColorBPP, "16"},        {MUSIC, "OFF"},        {WindowMode, "1"},  {Graphic, "3"},
+        {Network, "1"},          {ScreenSize, "0"},     {Version, "1871"},  {CameraSight, "ON"},
         {CameraInvert, "false"}, {MotionBlur, "false"}, {MicOption, "OFF"},
     };
     std::string path = GameKeyPath;

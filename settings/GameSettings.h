@@ -5,9 +5,11 @@
 
 #include <string>
 
-namespace settings {
+namespace settings
+{
 
-inline const std::string GameKeyPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm";
+inline const std::string GameKeyPath =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm";
 
 // Value names as written; the music switch is read as "Music" (names match without case).
 inline const std::string ColorBPP = "ColorBPP";

@@ -6,7 +6,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
-namespace settings {
+namespace settings
+{
 std::optional<int> SliderPosition(const std::string &text)
 {
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '3')

@@ -12,7 +12,8 @@ class QComboBox;
 class QRadioButton;
 class QSlider;
 
-namespace settings {
+namespace settings
+{
 
 struct PanelControls {
     QSlider *Slider1, *Slider2;
@@ -20,7 +21,8 @@ struct PanelControls {
     QComboBox *Combo1;
 };
 
-class SettingsPanel : public QObject {
+class SettingsPanel : public QObject
+{
     Q_OBJECT
 public:
     // `guard` runs each handler, so that the window decides what an unhandled failure does.

@@ -4,7 +4,8 @@
 
 // What a read of the store gives: a text, or no value when the key could not be opened. No value
 // is unequal to every text, and counts as 0 where a number is needed.
-class ReadResult {
+class ReadResult
+{
 public:
     static ReadResult noValue() { return ReadResult(); }
     explicit ReadResult(std::string text) : text_(std::move(text)), hasValue_(true) {}

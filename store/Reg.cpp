@@ -5,7 +5,8 @@
 
 using namespace platform;
 
-namespace Reg {
+namespace Reg
+{
 
 RegKey hRootKey = 0;
 RegKey hOpenKey = 0;
@@ -13,7 +14,8 @@ std::int32_t lLastResult = 0;
 std::string sReadBuffer;
 std::int32_t lReadBufferSize = 0;
 
-namespace {
+namespace
+{
 
 std::function<void(const std::string &)> &messageSink()
 {
@@ -148,7 +150,8 @@ std::string RegErrorText(std::int32_t lCode)
         return "There is more data than the buffer has been allocated to hold.";
     default:
         // The number is written with a place for its sign: a blank before zero and positives.
-        return "Undefined Error Code:  " + std::string(lCode < 0 ? "" : " ") + std::to_string(lCode);
+        return "Undefined Error Code:  " + std::string(lCode < 0 ? "" : " ") +
+               std::to_string(lCode);
     }
 }
 

@@ -10,7 +10,8 @@
 #include <functional>
 #include <string>
 
-namespace Reg {
+namespace Reg
+{
 
 // Module state, shared by all operations and never reset.
 extern platform::RegKey hRootKey;

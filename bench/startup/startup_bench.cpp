@@ -36,7 +36,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -92,11 +93,11 @@ constexpr uint16_t kSliderWidth = 85, kSliderHeight = 17;
 
 std::vector<uint8_t> sliderPixels(xcb_connection_t *x, xcb_window_t window)
 {
-    xcb_get_image_reply_t *image = xcb_get_image_reply(
-        x,
-        xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, kSliderX, kSliderY, kSliderWidth,
-                      kSliderHeight, ~0u),
-        nullptr);
+    xcb_get_image_reply_t *image =
+        xcb_get_image_reply(x,
+                            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, kSliderX, kSliderY,
+                                          kSliderWidth, kSliderHeight, ~0u),
+                            nullptr);
     if (!image)
         return {};
     uint8_t *data = xcb_get_image_data(image);
@@ -185,7 +186,8 @@ Run runOnce(xcb_connection_t *x, uint8_t damageEvent, const std::string &program
             int differ = 0;
             for (std::size_t k = 0; k < frame.second.size() && k < settled.size(); ++k)
                 differ += frame.second[k] != settled[k];
-            std::fprintf(stderr, "  frame at %.1f ms: %zu/%zu bytes, %d differ\n", frame.first, frame.second.size(), settled.size(), differ);
+            std::fprintf(stderr, "  frame at %.1f ms: %zu/%zu bytes, %d differ\n", frame.first,
+                         frame.second.size(), settled.size(), differ);
         }
     // The panel is loaded from the first frame on whose slider looks as it does at the end. The
     // window is made anew when the browser arrives, and draws a few pixels differently then;
@@ -233,10 +235,10 @@ void serveSite(const std::string &root)
             std::string path = strtok(request + 4, " ");
             std::ifstream page(root + path);
             std::string body((std::istreambuf_iterator<char>(page)), {});
-            std::string reply = std::string(page ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                                "\r\nContent-Type: text/html\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                body;
+            std::string reply =
+                std::string(page ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
             send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
         }
     }).detach();
@@ -250,7 +252,7 @@ int main(int argc, char **argv)
     const std::string here = std::filesystem::canonical("/proc/self/exe").parent_path().string();
     // KRL_LAUNCHER measures another build of the launcher, to compare before and after a change.
     const std::string launcher = std::getenv("KRL_LAUNCHER") ? std::getenv("KRL_LAUNCHER")
-                                                              : here + "/../../app/kestrin-launcher";
+                                                             : here + "/../../app/kestrin-launcher";
     const std::string bare = here + "/bare_window";
     const std::string twoViews = here + "/two_views";
 
@@ -301,13 +303,16 @@ int main(int argc, char **argv)
     }
     std::filesystem::remove_all(folder);
 
-    const double map = median(launcherMap), panel = median(launcherPanel), reference = median(bareMap);
+    const double map = median(launcherMap), panel = median(launcherPanel),
+                 reference = median(bareMap);
     std::printf("\nmedians over %d alternating runs\n", runs);
-    std::printf("  window mapped:   launcher %6.1f ms, bare Qt window %6.1f ms: ratio %.2f (target 1.5)\n",
-                map, reference, map / reference);
+    std::printf(
+        "  window mapped:   launcher %6.1f ms, bare Qt window %6.1f ms: ratio %.2f (target 1.5)\n",
+        map, reference, map / reference);
     std::printf("  panel loaded:    launcher %6.1f ms: ratio %.2f to the bare window (target 2)\n",
                 panel, panel / reference);
-    std::printf("  peak memory:     launcher %6.1f MiB, two browser views %6.1f MiB: ratio %.2f (target 1.1)\n",
+    std::printf("  peak memory:     launcher %6.1f MiB, two browser views %6.1f MiB: ratio %.2f "
+                "(target 1.1)\n",
                 median(launcherMem), median(viewsMem), median(launcherMem) / median(viewsMem));
     return 0;
 }

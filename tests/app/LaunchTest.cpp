@@ -12,9 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-
-namespace {
-
+namespace
+{
 
 // Clicks a control of the launcher's window in another process, as the player would, until
 // `done` holds: a window that has only just appeared may not take input yet.
@@ -28,8 +27,8 @@ bool clickInLauncher(const QPoint &at, const std::function<bool()> &done)
     return false;
 }
 
-const QPoint kPlay(304 + 40, 560 + 16);  // Command4
-const QPoint kExit(480 + 24, 560 + 16);  // Command5
+const QPoint kPlay(304 + 40, 560 + 16); // Command4
+const QPoint kExit(480 + 24, 560 + 16); // Command5
 
 // The real launcher program, driven from outside.
 TEST(LaunchProgramTest, PlayWritesTheServerAddressStartsTheClientAndEnds)
@@ -50,8 +49,7 @@ TEST(LaunchProgramTest, PlayWritesTheServerAddressStartsTheClientAndEnds)
     ASSERT_TRUE(waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") != 0; }));
     LauncherProcess second(folder);
     ASSERT_TRUE(second.waitForMessages(1));
-    EXPECT_EQ(folder.messages(),
-              QStringList{"Private VKR Client Launcher\tnone\tvKR is running"});
+    EXPECT_EQ(folder.messages(), QStringList{"Private VKR Client Launcher\tnone\tvKR is running"});
     folder.stopStandIn();
     EXPECT_EQ(second.answerBoxAndWait("Private VKR Client Launcher"), 0);
 }

@@ -19,7 +19,8 @@
 #include <csignal>
 #include <fstream>
 
-namespace {
+namespace
+{
 
 void fillStore()
 {
@@ -34,18 +35,19 @@ bool processGone(pid_t pid)
 }
 
 // In the test's own process: the window, in the client folder as working directory.
-class PlayTest : public ::testing::Test {
+class PlayTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         previous = QDir::currentPath();
         QDir::setCurrent(folder.path());
         qputenv("KRL_STANDIN_REPORT", folder.file("standin-report.txt").toLocal8Bit());
-        app::SetMessageHandler([this](const QString &prompt, app::MessageIcon icon,
-                                      const QString &caption) {
-            messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
-                            '|' + prompt;
-        });
+        app::SetMessageHandler(
+            [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
+                messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
+                                '|' + prompt;
+            });
     }
     void TearDown() override
     {
@@ -75,8 +77,13 @@ protected:
 
 TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
 {
-    const QString texts[] = {"", "203.0.113.9", "  spaced out  ", "\"quoted\" 'single'",
-                             "a;b && c | d", "$(touch pwned) `touch pwned2`", "caf\u00e9 \u0444"};
+    const QString texts[] = {"",
+                             "203.0.113.9",
+                             "  spaced out  ",
+                             "\"quoted\" 'single'",
+                             "a;b && c | d",
+                             "$(touch pwned) `touch pwned2`",
+                             "caf\u00e9 \u0444"};
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
         QFile::remove(folder.file("standin-report.txt"));

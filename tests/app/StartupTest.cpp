@@ -16,7 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const QString kSingleInstance = "VKR Launcher\tinformation\tYou should run 1 launcher at the time";
 const QString kClientRunning = "Private VKR Client Launcher\tnone\tvKR is running";
@@ -48,8 +49,8 @@ TEST(StartupTest, ClientWindowTitleMatchesWholeWithoutCase)
         bool refuses;
     };
     const Case cases[] = {
-        {"XKestrin Realm", false, true},  {"xkestrin realm", false, true},
-        {"XKESTRIN REALM", true, true},   {"XKestrin Realm", true, true},
+        {"XKestrin Realm", false, true},   {"xkestrin realm", false, true},
+        {"XKESTRIN REALM", true, true},    {"XKestrin Realm", true, true},
         {"XKestrin Realm ", false, false}, {"XKestrin Realm2", false, false},
         {"Kestrin Realm", false, false},
     };

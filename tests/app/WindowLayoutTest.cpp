@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "tests/support/ClientFolder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -11,11 +12,11 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct ControlRow {
     const char *name;
@@ -29,7 +30,8 @@ struct ControlRow {
 
 // The window's controls in the order they are made; places in twips from the container.
 const ControlRow kControls[] = {
-    {"Frame8", "QGroupBox", "Form1", "VKR Server's IP and Status", 4560, 6240, 3375, 1455, 31, true},
+    {"Frame8", "QGroupBox", "Form1", "VKR Server's IP and Status", 4560, 6240, 3375, 1455, 31,
+     true},
     {"Picture1", "QWidget", "Frame8", "", 360, 480, 2655, 375, 33, false},
     {"Command6", "QPushButton", "Picture1", "Check Status", 480, 120, 1815, 255, 34, false},
     {"Text1", "QLineEdit", "Frame8", "", 960, 240, 1455, 195, 32, true},
@@ -69,7 +71,10 @@ const ControlRow kControls[] = {
     {"Account", "WebPane", "Form1", "", 105, 1920, 7815, 4215, 18, false},
 };
 
-int px(int twips) { return (twips + 7) / 15; }
+int px(int twips)
+{
+    return (twips + 7) / 15;
+}
 
 QString textOf(QWidget *widget)
 {
@@ -84,7 +89,8 @@ QString textOf(QWidget *widget)
     return {};
 }
 
-class WindowLayoutTest : public ::testing::Test {
+class WindowLayoutTest : public ::testing::Test
+{
 protected:
     template <typename T = QWidget> T *control(const char *name)
     {

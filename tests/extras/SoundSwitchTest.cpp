@@ -10,7 +10,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 // The names of the client's sound entries, as the platform writes them.
 const char *const kOn[] = {"StartImage/Opening/Intro.wav", "StartImage/login/CharacterSelect.wav",
@@ -20,13 +21,14 @@ const char *const kOff[] = {"StartImage/Opening/Intro1.wav",
                             "wav1"};
 constexpr bool kIsFolder[] = {false, false, true, true};
 
-class SoundSwitchTest : public ::testing::Test {
+class SoundSwitchTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         previous = fs::current_path();
-        folder = fs::temp_directory_path() /
-                 ("krl-sound-" + std::to_string(std::random_device()()));
+        folder =
+            fs::temp_directory_path() / ("krl-sound-" + std::to_string(std::random_device()()));
         fs::create_directories(folder / "StartImage/Opening");
         fs::create_directories(folder / "StartImage/login");
         fs::create_directories(folder / "image/Sinimage");

@@ -17,17 +17,19 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        app::SetMessageHandler([this](const QString &prompt, app::MessageIcon icon,
-                                      const QString &caption) {
-            messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
-                            '|' + prompt;
-        });
+        app::SetMessageHandler(
+            [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
+                messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
+                                '|' + prompt;
+            });
     }
     void TearDown() override { app::SetMessageHandler(nullptr); }
 
@@ -53,10 +55,12 @@ protected:
     {
         QString text;
         bool done = false;
-        qobject_cast<QWebEngineView *>(pane->view())->page()->toPlainText([&](const QString &result) {
-            text = result;
-            done = true;
-        });
+        qobject_cast<QWebEngineView *>(pane->view())
+            ->page()
+            ->toPlainText([&](const QString &result) {
+                text = result;
+                done = true;
+            });
         waitFor([&] { return done; }, 5000);
         return text;
     }
@@ -70,10 +74,12 @@ const QString kSite = QString("http://") + build::WebSiteHost;
 
 TEST_F(WindowTest, PanesShowTheNewsAndVotePages)
 {
-    TinyHttpServer site({{"/center.html", "<html><body><h1>Realm news</h1>Server is up</body></html>"},
-                         {"/vote.html", "<html><body>Vote for the realm</body></html>"}});
+    TinyHttpServer site(
+        {{"/center.html", "<html><body><h1>Realm news</h1>Server is up</body></html>"},
+         {"/vote.html", "<html><body>Vote for the realm</body></html>"}});
     if (!site.listen(QHostAddress(build::WebSiteHost), 80))
-        GTEST_SKIP() << "cannot listen on the web site's port 80: " << site.errorString().toStdString();
+        GTEST_SKIP() << "cannot listen on the web site's port 80: "
+                     << site.errorString().toStdString();
     start();
     EXPECT_EQ(pane("Account")->navigatedUrl().toString(), kSite + "/center.html");
     EXPECT_EQ(pane("ThongBao")->navigatedUrl().toString(), kSite + "/vote.html");
@@ -104,7 +110,8 @@ TEST_F(WindowTest, SiteThatIsDownLeavesTheWindowWorking)
 }
 
 // The links, with the stand-in browser opener first on PATH.
-class LinksTest : public WindowTest {
+class LinksTest : public WindowTest
+{
 protected:
     void SetUp() override
     {

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(GetIPTest, DottedTextComesBackAsTheSameFourNumbers)
 {
-    for (const char *text : {"127.0.0.80", "203.0.113.7", "0.0.0.0", "255.255.255.255",
-                             "10.0.255.0", "1.2.3.4"})
+    for (const char *text :
+         {"127.0.0.80", "203.0.113.7", "0.0.0.0", "255.255.255.255", "10.0.255.0", "1.2.3.4"})
         EXPECT_EQ(net::GetIP(text), text);
 }
 

@@ -1,8 +1,8 @@
 // The status probe and "Check Status" against real listeners on the server address's port 80.
 // All traffic stays on loopback: the launcher is built for a 127.0.0.0/8 address here.
+#include "net/StatusPanel.h"
 #include "app/Form1.h"
 #include "config/BuildOptions.h"
-#include "net/StatusPanel.h"
 #include "tests/support/ClientFolder.h"
 
 #include <QElapsedTimer>
@@ -14,14 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 sockaddr_in serverAddress()
 {
@@ -39,7 +40,8 @@ bool isLoopback(const sockaddr_in &address)
 
 // A listener on the server address's port 80. With `fullQueue`, its accept queue is filled by
 // connections of the test's own, so that a new connection's handshake stays pending.
-class Listener {
+class Listener
+{
 public:
     explicit Listener(bool fullQueue = false)
     {
@@ -98,7 +100,8 @@ private:
     std::vector<int> fillers_, accepted_;
 };
 
-class StatusPanelTest : public ::testing::Test {
+class StatusPanelTest : public ::testing::Test
+{
 protected:
     void start()
     {

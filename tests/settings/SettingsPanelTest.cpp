@@ -21,7 +21,8 @@
 #include <fstream>
 #include <map>
 
-namespace {
+namespace
+{
 
 using Values = std::map<std::string, std::string>;
 
@@ -32,8 +33,8 @@ Values storedValues()
 {
     Values values;
     platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kSubKey.c_str(), 0,
-                                platform::kKeyRead, &key))
+    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kSubKey.c_str(), 0, platform::kKeyRead,
+                                &key))
         return values;
     for (std::uint32_t i = 0;; ++i) {
         char name[256];
@@ -56,12 +57,13 @@ void store(const Values &values)
 }
 
 const Values kDefaults = {
-    {"ColorBPP", "16"},  {"MUSIC", "OFF"},       {"WindowMode", "1"},     {"Graphic", "3"},
-    {"Network", "1"},    {"ScreenSize", "0"},    {"Version", "1871"},     {"CameraSight", "ON"},
+    {"ColorBPP", "16"},        {"MUSIC", "OFF"},        {"WindowMode", "1"},  {"Graphic", "3"},
+    {"Network", "1"},          {"ScreenSize", "0"},     {"Version", "1871"},  {"CameraSight", "ON"},
     {"CameraInvert", "false"}, {"MotionBlur", "false"}, {"MicOption", "OFF"},
 };
 
-class SettingsPanelTest : public ::testing::Test {
+class SettingsPanelTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -119,13 +121,13 @@ TEST_F(SettingsPanelTest, FillRunsOnlyWhereTheKeyIsMissingOrGraphicHoldsAnErrorT
         bool filled;
     };
     const Case cases[] = {
-        {"Can't Open Key", true}, {"Bad Key Name", true}, {"Can't Read Key", true},
-        {"2", false},             {nullptr, false},       {"Error", false},
+        {"Can't Open Key", true}, {"Bad Key Name", true}, {"Can't Read Key", true}, {"2", false},
+        {nullptr, false},         {"Error", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.graphic ? c.graphic : "(no Graphic)");
         StoreSandbox fresh;
-        Values before = {{"ColorBPP", "32"}, {"MUSIC", "ON"},      {"Server1", "10.0.0.1"},
+        Values before = {{"ColorBPP", "32"},      {"MUSIC", "ON"},  {"Server1", "10.0.0.1"},
                          {"Server2", "10.0.0.2"}, {"Server3", "x"}, {"Gamma", "7"}};
         if (c.graphic)
             before["Graphic"] = c.graphic;
@@ -141,8 +143,12 @@ TEST_F(SettingsPanelTest, FillRunsOnlyWhereTheKeyIsMissingOrGraphicHoldsAnErrorT
 
 TEST_F(SettingsPanelTest, StoredTextsOutsideTheListsLeaveTheirControls)
 {
-    store({{"Graphic", "2"}, {"Network", "2"}, {"Music", "On"}, {"WindowMode", "2"},
-           {"ScreenSize", "3"}, {"ColorBPP", "24"}});
+    store({{"Graphic", "2"},
+           {"Network", "2"},
+           {"Music", "On"},
+           {"WindowMode", "2"},
+           {"ScreenSize", "3"},
+           {"ColorBPP", "24"}});
     control<QComboBox>("Combo1")->setEditText("as it was");
     start();
     EXPECT_EQ(comboText().toStdString(), "as it was");
@@ -163,8 +169,12 @@ TEST_F(SettingsPanelTest, StoredTextsOutsideTheListsLeaveTheirControls)
 
 TEST_F(SettingsPanelTest, EachListedTextSelectsItsControl)
 {
-    store({{"Graphic", "0"}, {"Network", "3"}, {"MUSIC", "ON"}, {"WindowMode", "0"},
-           {"ScreenSize", "2"}, {"ColorBPP", "32"}});
+    store({{"Graphic", "0"},
+           {"Network", "3"},
+           {"MUSIC", "ON"},
+           {"WindowMode", "0"},
+           {"ScreenSize", "2"},
+           {"ColorBPP", "32"}});
     start();
     EXPECT_EQ(comboText().toStdString(), "1280x1024");
     EXPECT_TRUE(checked("Option1")); // MUSIC is found by the read of Music

@@ -10,12 +10,14 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 const std::string kGameKeyPath = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm";
 const std::string kTestKey = StoreSandbox::kTestKey;
 
-class RegTest : public ::testing::Test {
+class RegTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

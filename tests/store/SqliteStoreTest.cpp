@@ -25,7 +25,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 const std::string kKey = StoreSandbox::kTestKey;
 std::string gSelf; // this test program, started again as a writer process
@@ -113,7 +114,8 @@ int asUnprivileged(const std::string &ownFolder, int (*body)())
     return exitCodeOf(pid);
 }
 
-class SqliteStoreTest : public ::testing::Test {
+class SqliteStoreTest : public ::testing::Test
+{
 protected:
     std::string storeFile() const { return platform::registryStorePath(); }
     StoreSandbox sandbox;
@@ -133,7 +135,8 @@ TEST_F(SqliteStoreTest, FolderAndFileAreOwnerOnly)
     setenv(platform::kStoreDirVariable, nested.c_str(), 1);
     createKey();
     ASSERT_EQ(Reg::lLastResult, 0);
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(stat(nested.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(stat(storeFile().c_str(), &info), 0);
@@ -203,8 +206,8 @@ TEST_F(SqliteStoreTest, ConcurrentWritersBothSucceed)
 
 TEST_F(SqliteStoreTest, ForeignFileIsReportedAndKept)
 {
-    const std::string garbage = "this is not a database, and it must stay as it is\n" +
-                                std::string(5000, '\x7f');
+    const std::string garbage =
+        "this is not a database, and it must stay as it is\n" + std::string(5000, '\x7f');
     std::ofstream(storeFile(), std::ios::binary) << garbage;
     EXPECT_FALSE(read("Graphic").hasValue());
     EXPECT_EQ(Reg::lLastResult, 1009);
@@ -251,13 +254,14 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
         if (Reg::lLastResult != 0)
             return 10;
         chmod(platform::registryStorePath().c_str(), 0400);
-        setenv(platform::kStoreDirVariable, (std::string(getenv("KRL_STORE_DIR")) + "/").c_str(), 1);
+        setenv(platform::kStoreDirVariable, (std::string(getenv("KRL_STORE_DIR")) + "/").c_str(),
+               1);
         if (!(read("Graphic") == "1"))
             return 11;
         // WriteKeyValue ends with the close's status, so ask the store itself.
         platform::RegKey key = 0;
-        if (platform::RegOpenKeyExA(platform::kHkeyCurrentUser, "Software\\KestrinLauncherTests",
-                                    0, platform::kKeyWrite, &key))
+        if (platform::RegOpenKeyExA(platform::kHkeyCurrentUser, "Software\\KestrinLauncherTests", 0,
+                                    platform::kKeyWrite, &key))
             return 12;
         const unsigned char two[] = "2";
         platform::RegStatus status = platform::RegSetValueExA(key, "Graphic", 0, 1, two, 1);

@@ -52,7 +52,10 @@ QStringList ClientFolder::lines(const QString &name) const
     return QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-QStringList ClientFolder::standInReport() const { return lines("standin-report.txt"); }
+QStringList ClientFolder::standInReport() const
+{
+    return lines("standin-report.txt");
+}
 
 QStringList ClientFolder::awaitStandInReport() const
 {
@@ -69,7 +72,10 @@ void ClientFolder::stopStandIn() const
     waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") == 0; }, 5000);
 }
 
-QStringList ClientFolder::messages() const { return lines("messages.log"); }
+QStringList ClientFolder::messages() const
+{
+    return lines("messages.log");
+}
 
 QProcessEnvironment ClientFolder::environment() const
 {

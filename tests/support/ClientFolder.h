@@ -13,7 +13,8 @@
 // Processes events until `done` holds or the time is up; true when it held.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000);
 
-class ClientFolder {
+class ClientFolder
+{
 public:
     ClientFolder();
 
@@ -43,7 +44,8 @@ private:
 };
 
 // The launcher program running in a client folder; killed when the object goes.
-class LauncherProcess {
+class LauncherProcess
+{
 public:
     // `childSetup` runs in the child before the program starts (to drop privileges, say).
     explicit LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv = {},

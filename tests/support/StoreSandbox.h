@@ -3,7 +3,8 @@
 // on Windows the test keys removed from the registry before and after. Never the user's store.
 #include <string>
 
-class StoreSandbox {
+class StoreSandbox
+{
 public:
     StoreSandbox();
     ~StoreSandbox();

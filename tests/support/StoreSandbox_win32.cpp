@@ -1,7 +1,8 @@
 #include "StoreSandbox.h"
 #include "platform/win32.h"
 
-namespace {
+namespace
+{
 void clearTestKeys()
 {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\KestrinLauncherTests");
@@ -9,5 +10,11 @@ void clearTestKeys()
 }
 } // namespace
 
-StoreSandbox::StoreSandbox() { clearTestKeys(); }
-StoreSandbox::~StoreSandbox() { clearTestKeys(); }
+StoreSandbox::StoreSandbox()
+{
+    clearTestKeys();
+}
+StoreSandbox::~StoreSandbox()
+{
+    clearTestKeys();
+}

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <QTcpServer>
 
-class TinyHttpServer : public QTcpServer {
+class TinyHttpServer : public QTcpServer
+{
 public:
     explicit TinyHttpServer(QMap<QString, QByteArray> pages) : pages_(std::move(pages)) {}
     QStringList requests; // the paths asked for, in order

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -26,7 +27,8 @@ struct X11Window::Connection {
     xcb_connection_t *c;
 };
 
-X11Window::X11Window(const std::string &title, bool framed) : x_(new Connection{xcb_connect(nullptr, nullptr)})
+X11Window::X11Window(const std::string &title, bool framed)
+    : x_(new Connection{xcb_connect(nullptr, nullptr)})
 {
     xcb_connection_t *c = x_->c;
     if (xcb_connection_has_error(c))

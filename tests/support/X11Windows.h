@@ -6,7 +6,8 @@
 // A mapped top-level window with the given title, for as long as the object lives. With
 // `framed`, it lies inside a frame window as under a reparenting window manager, and carries
 // WM_STATE as such a manager sets it.
-class X11Window {
+class X11Window
+{
 public:
     explicit X11Window(const std::string &title, bool framed = false);
     ~X11Window();

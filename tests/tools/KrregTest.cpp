@@ -13,7 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct ToolRun {
     int exitCode;
@@ -39,7 +40,8 @@ ReadResult read(const std::string &name)
 
 const QString kKey = "HKLM\\SOFTWARE\\Halvane Studios\\KestrinRealm";
 
-class KrregTest : public ::testing::Test {
+class KrregTest : public ::testing::Test
+{
 protected:
     StoreSandbox sandbox;
 };
@@ -55,8 +57,8 @@ TEST_F(KrregTest, AddQueryAndDeleteValues)
     EXPECT_TRUE(all.out.contains("HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm\n"));
     EXPECT_TRUE(all.out.contains("    Server1    REG_SZ    10.0.0.1\n"));
     EXPECT_TRUE(all.out.contains("    MUSIC    REG_SZ    ON\n"));
-    ToolRun one = krreg({"query", "HKEY_LOCAL_MACHINE\\software\\halvane studios\\kestrinrealm", "/v",
-                     "music"});
+    ToolRun one = krreg(
+        {"query", "HKEY_LOCAL_MACHINE\\software\\halvane studios\\kestrinrealm", "/v", "music"});
     EXPECT_EQ(one.exitCode, 0);
     EXPECT_TRUE(one.out.contains("MUSIC    REG_SZ    ON")) << one.out.toStdString();
     EXPECT_FALSE(one.out.contains("Server1"));
@@ -104,7 +106,8 @@ TEST_F(KrregTest, BadArgumentsChangeNothing)
         SCOPED_TRACE(args.join(' ').toStdString());
         ToolRun run = krreg(args);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains("ERROR") || run.out.contains("Usage")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("ERROR") || run.out.contains("Usage"))
+            << run.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QString::fromStdString(platform::registryStorePath())));
 }
@@ -125,15 +128,18 @@ TEST_F(KrregTest, ExportWritesARegFileThatRegeditImports)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
     ASSERT_TRUE(bytes.startsWith("\xff\xfe")); // UTF-16LE with its mark, as regedit writes
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
-    EXPECT_TRUE(text.startsWith("Windows Registry Editor Version 5.00\r\n\r\n"
-                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm]\r\n"));
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(
+        text.startsWith("Windows Registry Editor Version 5.00\r\n\r\n"
+                        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm]\r\n"));
     EXPECT_TRUE(text.contains("\"Server1\"=\"10.0.0.1\"\r\n"));
-    EXPECT_TRUE(text.contains("\"Path\"=\"C:\\\\Games\\\\\\\"Realm\\\"\"\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"Path\"=\"C:\\\\Games\\\\\\\"Realm\\\"\"\r\n"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("\"Name\"=\"caf\u00e9\"\r\n"));
-    EXPECT_TRUE(text.contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm\\Sub]\r\n"
-                              "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\r\n"));
+    EXPECT_TRUE(
+        text.contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm\\Sub]\r\n"
+                      "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\r\n"));
 
     // Wine's regedit takes the file, and its own reg command sees the values.
     const QString wine = QStandardPaths::findExecutable("wine");

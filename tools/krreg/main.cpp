@@ -19,7 +19,8 @@
 
 using namespace platform;
 
-namespace {
+namespace
+{
 
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
@@ -49,7 +50,8 @@ bool equalsNoCase(const std::string &a, const char *b)
     if (a.size() != std::strlen(b))
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -84,7 +86,8 @@ struct Value {
     std::string data;
 };
 
-class OpenedKey {
+class OpenedKey
+{
 public:
     OpenedKey(const Key &key, std::uint32_t access)
     {
@@ -152,7 +155,10 @@ int badArguments(const std::string &message)
     return kBadArguments;
 }
 
-int notFound() { return fail("The system was unable to find the specified registry key or value."); }
+int notFound()
+{
+    return fail("The system was unable to find the specified registry key or value.");
+}
 
 std::string statusText(RegStatus status)
 {
@@ -289,8 +295,8 @@ int remove(const Key &key, const std::optional<std::string> &valueName, bool for
                                            : "Permanently delete the registry key " + key.full();
     if (!force && !confirm(question))
         return fail("The operation was cancelled.");
-    RegStatus status = valueName ? RegDeleteValueA(opened.handle(), valueName->c_str())
-                                 : deleteTree(key);
+    RegStatus status =
+        valueName ? RegDeleteValueA(opened.handle(), valueName->c_str()) : deleteTree(key);
     if (status)
         return fail(statusText(status));
     std::cout << "The operation completed successfully.\n";
@@ -327,7 +333,10 @@ std::u16string toUtf16(const std::string &bytes)
     return out;
 }
 
-std::u16string ascii(const std::string &text) { return std::u16string(text.begin(), text.end()); }
+std::u16string ascii(const std::string &text)
+{
+    return std::u16string(text.begin(), text.end());
+}
 
 std::u16string quoted(const std::u16string &text)
 {

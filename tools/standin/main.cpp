@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace
+{
 
 QString describe(const ReadResult &result)
 {
@@ -31,10 +32,9 @@ QString describe(const ReadResult &result)
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    const char *names[] = {"Server1",  "Server2",     "Server3",      "ColorBPP",
-                           "Music",    "WindowMode",  "Graphic",      "Network",
-                           "ScreenSize", "Version",   "CameraSight",  "CameraInvert",
-                           "MotionBlur", "MicOption"};
+    const char *names[] = {"Server1",     "Server2",      "Server3",    "ColorBPP",   "Music",
+                           "WindowMode",  "Graphic",      "Network",    "ScreenSize", "Version",
+                           "CameraSight", "CameraInvert", "MotionBlur", "MicOption"};
     QString report = QString("pid=%1\ncwd=%2\n")
                          .arg(QCoreApplication::applicationPid())
                          .arg(QDir::currentPath());
