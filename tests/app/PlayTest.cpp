@@ -83,7 +83,8 @@ TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
                              "\"quoted\" 'single'",
                              "a;b && c | d",
                              "$(touch pwned) `touch pwned2`",
-                             "caf\u00e9 \u0444"};
+                             "caf\u00e9 \u0444",
+                             "line\nbreak"};
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
         QFile::remove(folder.file("standin-report.txt"));
@@ -98,8 +99,10 @@ TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
         QStringList report = folder.awaitStandInReport();
         ASSERT_GE(report.size(), 5);
         EXPECT_EQ(report[1], "cwd=" + QDir(folder.path()).canonicalPath());
-        EXPECT_EQ(report[2], "Server1=" + text);
-        EXPECT_EQ(report[4], "Server3=" + text);
+        if (!text.contains('\n')) { // the report gives each value one line
+            EXPECT_EQ(report[2], "Server1=" + text);
+            EXPECT_EQ(report[4], "Server3=" + text);
+        }
         // The client is reaped once it ends: no zombie stays behind.
         pid_t pid = report[0].mid(4).toInt();
         folder.stopStandIn();
