@@ -268,10 +268,17 @@ void Form1::guarded(const std::function<void()> &handler)
     try {
         handler();
     } catch (const std::exception &failure) {
-        ShowUnhandledFailure(failure.what());
-        hide();
-        QCoreApplication::exit(1);
+        endWithFailure(failure.what());
+    } catch (...) {
+        endWithFailure("a failure of unknown kind");
     }
+}
+
+void Form1::endWithFailure(const std::string &what)
+{
+    ShowUnhandledFailure(what);
+    hide();
+    QCoreApplication::exit(1);
 }
 
 void Form1::ShowUnhandledFailure(const std::string &what)

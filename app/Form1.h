@@ -62,6 +62,7 @@ private:
     void connectHandlers();
     void Activate();
     void startWebEngines();
+    void endWithFailure(const std::string &what);
 
     void Command4_Click(); // Play VKR
     void Command5_Click(); // Exit

@@ -25,6 +25,9 @@ int main(int argc, char **argv)
     } catch (const std::exception &failure) {
         Form1::ShowUnhandledFailure(failure.what());
         return 1;
+    } catch (...) {
+        Form1::ShowUnhandledFailure("a failure of unknown kind");
+        return 1;
     }
     form.showCentred();
     return application.exec();
