@@ -149,6 +149,8 @@ TEST_F(KrregTest, ExportWritesARegFileThatRegeditImports)
     env.insert("WINEPREFIX", out.filePath("wineprefix"));
     env.insert("WINEDEBUG", "-all");
     env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    // Without a display: Wine's first-run window must not come up over the window tests' clicks.
+    env.remove("DISPLAY");
     auto runWine = [&](const QString &program, const QStringList &args) {
         QProcess process;
         process.setProcessEnvironment(env);
