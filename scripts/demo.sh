@@ -42,7 +42,6 @@ else
     echo "Port 80 needs root: the demo runs without its server and web site." >&2
 fi
 
-xvfb=""
 if [ -z "${DISPLAY:-}" ]; then
     Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)

@@ -181,14 +181,6 @@ Run runOnce(xcb_connection_t *x, uint8_t damageEvent, const std::string &program
         xcb_damage_destroy(x, entry.second);
     killpg(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    if (std::getenv("KRL_BENCH_DEBUG"))
-        for (auto &frame : frames) {
-            int differ = 0;
-            for (std::size_t k = 0; k < frame.second.size() && k < settled.size(); ++k)
-                differ += frame.second[k] != settled[k];
-            std::fprintf(stderr, "  frame at %.1f ms: %zu/%zu bytes, %d differ\n", frame.first,
-                         frame.second.size(), settled.size(), differ);
-        }
     // The panel is loaded from the first frame on whose slider looks as it does at the end. The
     // window is made anew when the browser arrives, and draws a few pixels differently then;
     // a slider whose handle has moved differs in hundreds of bytes.

@@ -4,12 +4,8 @@
 #include "tests/support/ClientFolder.h"
 #include "tests/support/X11Windows.h"
 
-#include "app/Form1.h"
-
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <pwd.h>

@@ -234,7 +234,7 @@ TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
     EXPECT_EQ(probe.RemotePort, 80);
     waitFor([] { return false; }, 200);
     panel.Command6_Click();
-    EXPECT_TRUE(offline.isVisibleTo(offline.parentWidget()) || !offline.isHidden());
+    EXPECT_FALSE(offline.isHidden());
     EXPECT_TRUE(online.isHidden());
     EXPECT_TRUE(prompt.isHidden());
 }

@@ -56,6 +56,14 @@ void store(const Values &values)
         settings::WriteGameValue(name, text);
 }
 
+// The window shown, once Activate has loaded its panel.
+bool showActivated(Form1 &window)
+{
+    QSignalSpy activated(&window, &Form1::activated);
+    window.showCentred();
+    return waitFor([&] { return activated.count() == 1; });
+}
+
 const Values kDefaults = {
     {"ColorBPP", "16"},        {"MUSIC", "OFF"},        {"WindowMode", "1"},  {"Graphic", "3"},
     {"Network", "1"},          {"ScreenSize", "0"},     {"Version", "1871"},  {"CameraSight", "ON"},
@@ -82,9 +90,7 @@ protected:
     {
         ASSERT_TRUE(form.Load());
         afterLoad = storedValues();
-        QSignalSpy activated(&form, &Form1::activated);
-        form.showCentred();
-        ASSERT_TRUE(waitFor([&] { return activated.count() == 1; }));
+        ASSERT_TRUE(showActivated(form));
     }
 
     template <typename T> T *control(const char *name) { return form.findChild<T *>(name); }
@@ -160,9 +166,7 @@ TEST_F(SettingsPanelTest, StoredTextsOutsideTheListsLeaveTheirControls)
     store({{"Graphic", "3"}, {"MUSIC", "off"}});
     Form1 second;
     ASSERT_TRUE(second.Load());
-    QSignalSpy activated(&second, &Form1::activated);
-    second.show();
-    ASSERT_TRUE(waitFor([&] { return activated.count() == 1; }));
+    ASSERT_TRUE(showActivated(second));
     EXPECT_FALSE(second.findChild<QRadioButton *>("Option1")->isChecked());
     EXPECT_FALSE(second.findChild<QRadioButton *>("Option2")->isChecked());
 }
@@ -195,9 +199,7 @@ TEST_F(SettingsPanelTest, SliderTextsThatAreNoPositionLeaveTheSlider)
         window.findChild<QSlider *>("Slider1")->setValue(1); // before the key exists: no write
         store({{"Graphic", text}, {"Network", "2"}});
         ASSERT_TRUE(window.Load());
-        QSignalSpy activated(&window, &Form1::activated);
-        window.show();
-        ASSERT_TRUE(waitFor([&] { return activated.count() == 1; }));
+        ASSERT_TRUE(showActivated(window));
         EXPECT_EQ(window.findChild<QSlider *>("Slider1")->value(), 1);
         EXPECT_EQ(window.findChild<QSlider *>("Slider2")->value(), 2);
         std::string path = settings::GameKeyPath;

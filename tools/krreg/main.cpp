@@ -106,9 +106,9 @@ public:
     std::vector<Value> values() const
     {
         std::vector<Value> result;
+        std::vector<unsigned char> data(1 << 20);
         for (std::uint32_t i = 0;; ++i) {
             char name[16384];
-            std::vector<unsigned char> data(1 << 20);
             std::uint32_t nameLength = sizeof name, size = std::uint32_t(data.size()), type = 0;
             if (RegEnumValueA(handle_, i, name, &nameLength, &type, data.data(), &size) != 0)
                 break;
