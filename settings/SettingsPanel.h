@@ -1,11 +1,13 @@
 #pragma once
 // The settings panel: two sliders, three pairs of options and the resolution combo, each bound to
 // one value of the game settings key. Every change is written at once; the load sets the controls
-// from the store, and each control it changes writes its text back through its own handler.
+// from the store, and each control it changes writes its text back through its own handler. What
+// each handler writes and what the load sets is PanelHandlers'; this binds the Qt controls to it.
+#include "PanelHandlers.h"
+
 #include <QObject>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 class QComboBox;
@@ -21,7 +23,7 @@ struct PanelControls {
     QComboBox *Combo1;
 };
 
-class SettingsPanel : public QObject
+class SettingsPanel : public QObject, private PanelView
 {
     Q_OBJECT
 public:
@@ -33,10 +35,13 @@ public:
     void Load();
 
 private:
+    void setComboText(const std::string &text) override;
+    void selectOption(Option option) override;
+    void setSliderPosition(Slider slider, int position) override;
+    QRadioButton *option(Option which) const;
+    QSlider *slider(Slider which) const;
+
     PanelControls c_;
 };
-
-// The slider position that a stored text stands for: only "0" to "3" are positions.
-std::optional<int> SliderPosition(const std::string &text);
 
 } // namespace settings

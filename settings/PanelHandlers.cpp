@@ -1,0 +1,91 @@
+#include "PanelHandlers.h"
+
+#include "GameSettings.h"
+
+namespace settings
+{
+
+OptionWrite OptionValue(Option option)
+{
+    switch (option) {
+    case Option::Option1:
+        return {MUSIC, "ON"};
+    case Option::Option2:
+        return {MUSIC, "OFF"};
+    case Option::Option3:
+        return {WindowMode, "1"};
+    case Option::Option4:
+        return {WindowMode, "0"};
+    case Option::Option5:
+        return {ColorBPP, "32"};
+    case Option::Option6:
+        break;
+    }
+    return {ColorBPP, "16"};
+}
+
+Option OptionPartner(Option option)
+{
+    int index = static_cast<int>(option);
+    return static_cast<Option>(index ^ 1);
+}
+
+const std::string &SliderValueName(Slider slider)
+{
+    return slider == Slider::Slider1 ? Graphic : Network;
+}
+
+void OptionClick(Option option)
+{
+    OptionWrite write = OptionValue(option);
+    WriteGameValue(write.name, write.text);
+}
+
+void SliderChange(Slider slider, int position)
+{
+    WriteGameValue(SliderValueName(slider), std::to_string(position));
+}
+
+void ComboClick(int index)
+{
+    if (index >= 0 && index < static_cast<int>(ResolutionItems.size()))
+        WriteGameValue(ScreenSize, std::to_string(index));
+}
+
+std::optional<int> SliderPosition(const std::string &text)
+{
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '3')
+        return text[0] - '0';
+    return std::nullopt;
+}
+
+void PanelLoad(PanelView &view)
+{
+    ReadResult size = ReadGameValue(ScreenSize);
+    for (std::size_t i = 0; i < ResolutionItems.size(); ++i)
+        if (size == std::to_string(i))
+            view.setComboText(ResolutionItems[i]);
+
+    // Each pair: the first listed text is tested first.
+    auto selectPair = [&](const std::string &name, Option first, Option second) {
+        ReadResult stored = ReadGameValue(name);
+        if (stored == OptionValue(first).text)
+            view.selectOption(first);
+        else if (stored == OptionValue(second).text)
+            view.selectOption(second);
+    };
+    selectPair(WindowMode, Option::Option4, Option::Option3);
+    selectPair(Music, Option::Option2, Option::Option1);
+    selectPair(ColorBPP, Option::Option5, Option::Option6);
+
+    // No value (the key does not open) is position 0; a text that is no position leaves the
+    // slider where it is.
+    for (Slider slider : {Slider::Slider2, Slider::Slider1}) {
+        ReadResult stored = ReadGameValue(SliderValueName(slider));
+        std::optional<int> position = stored.hasValue() ? SliderPosition(stored.text()) : 0;
+        if (position)
+            view.setSliderPosition(slider, *position);
+    }
+}
+
+} // namespace settings
