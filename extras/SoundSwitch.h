@@ -2,6 +2,7 @@
 // The sound switch: the client's two sound files and two sound folders are renamed away to turn
 // its sounds off, and back to turn them on. The state lives in the names on disk alone.
 #include <array>
+#include <functional>
 #include <string>
 
 namespace extras
@@ -27,5 +28,13 @@ inline constexpr const char *SoundsOnMessage = "All sounds has been turned on";
 // name taken, no access). They return how many renames were made.
 int TurnOffAllSound();
 int TurnOnAllSound();
+
+// Shows a message with the information icon under a title; the window supplies it.
+using ShowInformation = std::function<void(const std::string &prompt, const std::string &title)>;
+
+// "Turn off all sound" and "Turn on all sound": the four renames, each failure passed over, then
+// the message whatever happened; a failure to show it is passed over too.
+void Command1_Click(const ShowInformation &show);
+void Command7_Click(const ShowInformation &show);
 
 } // namespace extras

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -135,6 +137,28 @@ TEST_F(SoundSwitchTest, EmptyFolderChangesNothing)
     EXPECT_EQ(extras::TurnOffAllSound(), 0);
     EXPECT_EQ(extras::TurnOnAllSound(), 0);
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(SoundSwitchTest, ButtonsShowTheirMessageWhateverTheRenamesDidAndPassOverAFailingBox)
+{
+    make(0, true, "intro");
+    std::vector<std::string> shown;
+    auto show = [&](const std::string &prompt, const std::string &title) {
+        shown.push_back(title + "|" + prompt);
+    };
+    for (int press = 0; press < 2; ++press)
+        extras::Command1_Click(show); // the second press renames nothing
+    extras::Command7_Click(show);
+    EXPECT_EQ(shown, (std::vector<std::string>{"vKR Sound Remover|All sounds has been disabled",
+                                               "vKR Sound Remover|All sounds has been disabled",
+                                               "vKR Sound Remover|All sounds has been turned on"}));
+    EXPECT_EQ(state(), (State{"on", "none", "none", "none"}));
+
+    auto failingBox = [](const std::string &, const std::string &) {
+        throw std::runtime_error("no box");
+    };
+    EXPECT_NO_THROW(extras::Command1_Click(failingBox));
+    EXPECT_EQ(state(), (State{"off", "none", "none", "none"}));
 }
 
 } // namespace
