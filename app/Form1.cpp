@@ -1,19 +1,14 @@
 #include "Form1.h"
 #include "ui_Form1.h"
 
-#include "GameClient.h"
+#include "LauncherCore.h"
 #include "Messages.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "extras/WebLinks.h"
 #include "net/GetIP.h"
 #include "net/StatusPanel.h"
-#include "platform/files.h"
-#include "platform/instance.h"
-#include "platform/process.h"
 #include "platform/visualstyles.h"
-#include "platform/windowlookup.h"
-#include "settings/GameSettings.h"
 #include "settings/SettingsPanel.h"
 #include "store/Reg.h"
 
@@ -53,6 +48,11 @@ private:
 };
 
 const QColor kPurple(128, 0, 128);
+
+void showInformation(const std::string &prompt, const std::string &title)
+{
+    app::ShowMessage({prompt, app::MessageIcon::Information, title});
+}
 
 } // namespace
 
@@ -152,23 +152,10 @@ void Form1::connectHandlers()
 
 bool Form1::Load()
 {
-    if (platform::isOrdinaryFile(app::StaleMarkerFile))
-        platform::deleteFile(app::StaleMarkerFile);
-    std::uintptr_t clientWindow = platform::findTopLevelWindow(app::ClientWindowTitle);
-    if (platform::previousInstanceRunning()) {
-        app::ShowMessage("You should run 1 launcher at the time", app::MessageIcon::Information,
-                         "VKR Launcher");
-        return false;
-    }
-    if (clientWindow != 0) {
-        app::ShowMessage("vKR is running");
-        return false;
-    }
-    statusPanel_->StartStatusProbe();
-    statusPanel_->FillServerAddressBox();
-    extras::PointWebPanes(ui->Account, ui->ThongBao);
-    settings::FirstRun();
-    return true;
+    return app::Load({[](const app::Message &message) { app::ShowMessage(message); },
+                      [this] { statusPanel_->StartStatusProbe(); },
+                      [this] { statusPanel_->FillServerAddressBox(); },
+                      [this] { extras::PointWebPanes(ui->Account, ui->ThongBao); }});
 }
 
 void Form1::showCentred()
@@ -223,18 +210,10 @@ void Form1::startWebEngines()
 
 void Form1::Command4_Click()
 {
-    if (!platform::isOrdinaryFile(app::ClientExecutable)) {
-        app::ShowMessage("Run Launcher from vKR client folder", app::MessageIcon::Information,
-                         "VKRSrv Kestrin Realm Launcher");
-        return;
-    }
-    // The box's text as it stands, not trimmed and not checked.
     const std::string address = ui->Text1->text().toLocal8Bit().toStdString();
-    settings::WriteGameValue(settings::Server1, address);
-    settings::WriteGameValue(settings::Server2, address);
-    settings::WriteGameValue(settings::Server3, address);
-    platform::runCommandLine(app::ClientExecutable, platform::kShowMaximized);
-    close();
+    if (app::Command4_Click(address,
+                            [](const app::Message &message) { app::ShowMessage(message); }))
+        close();
 }
 
 void Form1::Command5_Click()
@@ -244,23 +223,12 @@ void Form1::Command5_Click()
 
 void Form1::Command1_Click()
 {
-    switchSounds(extras::TurnOffAllSound, extras::SoundsDisabledMessage);
+    extras::Command1_Click(showInformation);
 }
 
 void Form1::Command7_Click()
 {
-    switchSounds(extras::TurnOnAllSound, extras::SoundsOnMessage);
-}
-
-void Form1::switchSounds(int (*renameAll)(), const char *message)
-{
-    // Every rename that fails is passed over, and the message shows whatever happened; a failure
-    // to show it is passed over too.
-    renameAll();
-    try {
-        app::ShowMessage(message, app::MessageIcon::Information, extras::SoundSwitchTitle);
-    } catch (...) {
-    }
+    extras::Command7_Click(showInformation);
 }
 
 void Form1::guarded(const std::function<void()> &handler)
@@ -283,6 +251,5 @@ void Form1::endWithFailure(const std::string &what)
 
 void Form1::ShowUnhandledFailure(const std::string &what)
 {
-    app::ShowMessage("The launcher has to close because of a failure:\n\n" +
-                     QString::fromLocal8Bit(what.c_str()));
+    app::ShowMessage(app::UnhandledFailureMessage(what));
 }

@@ -68,7 +68,6 @@ private:
     void Command5_Click(); // Exit
     void Command1_Click(); // Turn off all sound
     void Command7_Click(); // Turn on all sound
-    void switchSounds(int (*renameAll)(), const char *message);
 
     std::unique_ptr<Ui::Form1> ui;
     net::StatusSocket *T = nullptr;

@@ -42,6 +42,12 @@ void ShowMessage(const QString &prompt, MessageIcon icon, const QString &caption
     box.exec();
 }
 
+void ShowMessage(const Message &message)
+{
+    ShowMessage(QString::fromLocal8Bit(message.prompt.c_str()), message.icon,
+                QString::fromLocal8Bit(message.caption.c_str()));
+}
+
 void SetMessageHandler(MessageHandler replacement)
 {
     handler() = std::move(replacement);

@@ -1,6 +1,8 @@
 #pragma once
 // The launcher's message boxes: modal, one OK button, with or without the information icon.
 // Everything that shows a message goes through ShowMessage, so tests can answer the boxes.
+#include "Message.h"
+
 #include <QString>
 
 #include <functional>
@@ -8,12 +10,10 @@
 namespace app
 {
 
-inline constexpr const char *ApplicationTitle = "Private VKR Client Launcher";
-
-enum class MessageIcon { None, Information };
-
 void ShowMessage(const QString &prompt, MessageIcon icon = MessageIcon::None,
                  const QString &caption = ApplicationTitle);
+// A message of the toolkit-free core; its texts are in the local 8-bit encoding.
+void ShowMessage(const Message &message);
 
 // Replaces how messages are shown (tests); an empty handler brings back the modal box.
 using MessageHandler =

@@ -1,0 +1,44 @@
+#pragma once
+// What the launcher shell decides, for every window: the Load order with its guards and their
+// messages, "Play VKR", and the message for a failure that nothing handled. The windows supply
+// the steps that need their controls and the way a message is shown.
+#include "Message.h"
+
+#include <functional>
+#include <string>
+
+namespace app
+{
+
+using ShowBox = std::function<void(const Message &)>;
+
+inline const Message SingleInstanceMessage{"You should run 1 launcher at the time",
+                                           MessageIcon::Information, "VKR Launcher"};
+inline const Message ClientRunningMessage{"vKR is running"};
+inline const Message MissingClientMessage{"Run Launcher from vKR client folder",
+                                          MessageIcon::Information,
+                                          "VKRSrv Kestrin Realm Launcher"};
+
+// The steps of Load that live in the window's controls.
+struct LoadSteps {
+    ShowBox showMessage;
+    std::function<void()> StartStatusProbe;
+    std::function<void()> FillServerAddressBox;
+    std::function<void()> PointWebPanes;
+};
+
+// Load in its fixed order: the stale marker, the client window's look-up, the single-instance
+// guard, the running-client guard, the probe, the address box, the panes, the first-run test and
+// fill. False when a guard has ended the program (the window must never show). A failure that no
+// step handles escapes as an exception.
+bool Load(const LoadSteps &steps);
+
+// "Play VKR" with the address box's text as it stands: the file test, or the missing-client
+// message and false; else the three server values written and the client started maximised,
+// and true: the window is to be unloaded. A client that cannot be started throws.
+bool Command4_Click(const std::string &address, const ShowBox &showMessage);
+
+// The message for a failure that nothing handled; the launcher ends after it with exit code 1.
+Message UnhandledFailureMessage(const std::string &what);
+
+} // namespace app

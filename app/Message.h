@@ -1,0 +1,20 @@
+#pragma once
+// A message to the player: a modal box with one OK button, with or without the information icon.
+// Toolkit-free, so that both windows show the same texts, icons and captions.
+#include <string>
+
+namespace app
+{
+
+// The caption of every message box that is given no title of its own.
+inline constexpr const char *ApplicationTitle = "Private VKR Client Launcher";
+
+enum class MessageIcon { None, Information };
+
+struct Message {
+    std::string prompt;
+    MessageIcon icon = MessageIcon::None;
+    std::string caption = ApplicationTitle;
+};
+
+} // namespace app
