@@ -30,7 +30,7 @@ void StatusPanel::Command6_Click()
 {
     // The pictures only change their visibility: once both status pictures have been shown,
     // both stay visible, and Online lies above Offline.
-    if (T_->State() == StatusSocket::sckConnected)
+    if (T_->State() == sckConnected)
         c_.Online->setVisible(true);
     else
         c_.Offline->setVisible(true);

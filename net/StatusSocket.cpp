@@ -1,38 +1,28 @@
 #include "StatusSocket.h"
 
+#include <QHostAddress>
+
 namespace net
 {
 
 StatusSocket::StatusSocket(QObject *parent) : QObject(parent), socket_(this)
 {
-    connect(&socket_, &QTcpSocket::errorOccurred, this, [this] { failed_ = true; });
+    connect(&socket_, &QTcpSocket::hostFound, this, [this] {
+        if (machine_.hostResolved())
+            machine_.connecting();
+    });
+    connect(&socket_, &QTcpSocket::connected, this, [this] { machine_.connected(); });
+    connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError || !machine_.peerClosed())
+            machine_.failed();
+    });
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] { machine_.peerClosed(); });
 }
 
 void StatusSocket::Connect()
 {
-    failed_ = false;
+    machine_.connect(QHostAddress().setAddress(RemoteHost));
     socket_.connectToHost(RemoteHost, quint16(RemotePort));
-}
-
-int StatusSocket::State() const
-{
-    switch (socket_.state()) {
-    case QAbstractSocket::HostLookupState:
-        return sckResolvingHost;
-    case QAbstractSocket::ConnectingState:
-        return sckConnecting;
-    case QAbstractSocket::ConnectedState:
-        return sckConnected;
-    case QAbstractSocket::ClosingState:
-        return sckClosing;
-    case QAbstractSocket::BoundState:
-        return sckOpen;
-    case QAbstractSocket::ListeningState:
-        return sckListening;
-    case QAbstractSocket::UnconnectedState:
-        break;
-    }
-    return failed_ ? sckError : sckClosed;
 }
 
 } // namespace net

@@ -1,7 +1,9 @@
 #pragma once
 // The status probe's socket: a TCP client that connects in the background while the window goes
-// on, and tells at any moment whether it is connected. Its states are numbered as the launcher
-// reads them: 7 is connected.
+// on, and tells at any moment what state it is in, numbered as the launcher reads it (7 is
+// connected). The numbers come from the toolkit-free state machine that the Win32 socket uses too.
+#include "SocketStateMachine.h"
+
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -13,19 +15,6 @@ class StatusSocket : public QObject
 {
     Q_OBJECT
 public:
-    enum SocketState {
-        sckClosed = 0,
-        sckOpen = 1,
-        sckListening = 2,
-        sckConnectionPending = 3,
-        sckResolvingHost = 4,
-        sckHostResolved = 5,
-        sckConnecting = 6,
-        sckConnected = 7,
-        sckClosing = 8,
-        sckError = 9,
-    };
-
     explicit StatusSocket(QObject *parent = nullptr);
 
     QString RemoteHost;
@@ -33,11 +22,11 @@ public:
 
     // Starts connecting to RemoteHost:RemotePort and returns at once.
     void Connect();
-    int State() const;
+    int State() const { return machine_.state(); }
 
 private:
     QTcpSocket socket_;
-    bool failed_ = false;
+    SocketStateMachine machine_;
 };
 
 } // namespace net

@@ -133,7 +133,7 @@ TEST_F(StatusPanelTest, ConnectedProbeShowsOnlineAtEveryCheck)
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start();
-    ASSERT_TRUE(waitFor([&] { return state() == 7; }));
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
     for (int i = 0; i < 3; ++i) {
         check();
         EXPECT_TRUE(visible("Online"));
@@ -148,7 +148,7 @@ TEST_F(StatusPanelTest, RefusedProbeShowsOffline)
     sockaddr_in address = serverAddress();
     ASSERT_TRUE(isLoopback(address));
     start();
-    ASSERT_TRUE(waitFor([&] { return state() != 6 && state() != 4; }));
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckError; }));
     check();
     EXPECT_TRUE(visible("Offline"));
     EXPECT_FALSE(visible("Online"));
@@ -163,7 +163,7 @@ TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
     start();
     EXPECT_LT(loadAndShowMs, 1000);
     waitFor([] { return false; }, 300);
-    EXPECT_EQ(state(), 6); // still connecting
+    EXPECT_EQ(state(), net::sckConnecting);
     check();
     EXPECT_TRUE(visible("Offline"));
     EXPECT_FALSE(visible("Online"));
@@ -173,7 +173,7 @@ TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
     ASSERT_TRUE(waitFor(
         [&] {
             server.acceptAll();
-            return state() == 7;
+            return state() == net::sckConnected;
         },
         20000));
     check();
@@ -188,19 +188,20 @@ TEST_F(StatusPanelTest, ConnectionTheServerEndsShowsOfflineAtTheNextCheck)
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start();
-    ASSERT_TRUE(waitFor([&] { return state() == 7; }));
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
     check();
     EXPECT_TRUE(visible("Online"));
     server.acceptAll();
     server.closeAccepted();
-    ASSERT_TRUE(waitFor([&] { return state() != 7; }));
+    ASSERT_TRUE(waitFor([&] { return state() != net::sckConnected; }));
+    EXPECT_EQ(state(), net::sckClosing); // the peer ended it
     check();
     EXPECT_TRUE(visible("Offline"));
     EXPECT_EQ(seen().toStdString(), "Online"); // still lying above Offline
     // The probe is never restarted: the server being back changes nothing.
     Listener again;
     waitFor([] { return false; }, 300);
-    EXPECT_NE(state(), 7);
+    EXPECT_NE(state(), net::sckConnected);
 }
 
 TEST_F(StatusPanelTest, TextTypedIntoTheBoxChangesNeitherProbeNorCheck)
@@ -209,14 +210,14 @@ TEST_F(StatusPanelTest, TextTypedIntoTheBoxChangesNeitherProbeNorCheck)
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start();
-    ASSERT_TRUE(waitFor([&] { return state() == 7; }));
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
     auto *box = form.findChild<QLineEdit *>("Text1");
     box->selectAll();
     QTest::keyClicks(box, "127.0.0.99");
     check();
     EXPECT_TRUE(visible("Online"));
     EXPECT_EQ(box->text().toStdString(), "127.0.0.99");
-    EXPECT_EQ(state(), 7);
+    EXPECT_EQ(state(), net::sckConnected);
 }
 
 TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
@@ -232,7 +233,7 @@ TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
     EXPECT_EQ(box.text().toStdString(), "");
     EXPECT_EQ(probe.RemoteHost.toStdString(), "");
     EXPECT_EQ(probe.RemotePort, 80);
-    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(waitFor([&] { return probe.State() == net::sckError; }));
     panel.Command6_Click();
     EXPECT_FALSE(offline.isHidden());
     EXPECT_TRUE(online.isHidden());
