@@ -1,13 +1,11 @@
 // "Play VKR" in the window of the test's own process. The game client is the stand-in client, a
 // real program that reports what it read from the store; a real Windows client is beyond this
 // machine.
-#include "app/Form1.h"
-#include "app/Messages.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
-#include "tests/support/ClientFolder.h"
 #include "tests/support/ReadResultPrinter.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,44 +33,28 @@ bool processGone(pid_t pid)
 }
 
 // In the test's own process: the window, in the client folder as working directory.
-class PlayTest : public ::testing::Test
+class PlayTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        previous = QDir::currentPath();
-        QDir::setCurrent(folder.path());
+        WindowFixture::SetUp();
+        workInFolder();
         qputenv("KRL_STANDIN_REPORT", folder.file("standin-report.txt").toLocal8Bit());
-        app::SetMessageHandler(
-            [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
-                messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
-                                '|' + prompt;
-            });
     }
     void TearDown() override
     {
         folder.stopStandIn();
-        app::SetMessageHandler(nullptr);
         qunsetenv("KRL_STANDIN_REPORT");
-        QDir::setCurrent(previous);
-    }
-    void start()
-    {
-        ASSERT_TRUE(form.Load());
-        form.showCentred();
+        WindowFixture::TearDown();
     }
     void play(const QString &address)
     {
-        auto *box = form.findChild<QLineEdit *>("Text1");
+        auto *box = control<QLineEdit>("Text1");
         box->clear();
         box->setText(address);
-        QTest::mouseClick(form.findChild<QPushButton *>("Command4"), Qt::LeftButton);
+        click("Command4");
     }
-
-    ClientFolder folder;
-    QString previous;
-    Form1 form;
-    QStringList messages;
 };
 
 TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
@@ -133,8 +115,9 @@ TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)
     start();
     settings::WriteGameValue("Server1", "before");
     for (bool folderNamedSo : {false, true}) {
-        if (folderNamedSo)
+        if (folderNamedSo) {
             ASSERT_TRUE(QDir(folder.path()).mkdir("VKR.exe"));
+        }
         for (int press = 0; press < 3; ++press)
             play("10.9.9.9");
     }

@@ -1,7 +1,6 @@
 // The window as built: every control with its kind, container, text, place, size, font and start
 // state, the tab order, and the keys and clicks that must do nothing.
-#include "app/Form1.h"
-#include "tests/support/ClientFolder.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,17 +88,9 @@ QString textOf(QWidget *widget)
     return {};
 }
 
-class WindowLayoutTest : public ::testing::Test
+// Clicks that the tests make are written to the fixture's private store.
+class WindowLayoutTest : public WindowFixture
 {
-protected:
-    template <typename T = QWidget> T *control(const char *name)
-    {
-        T *found = form.findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    ClientFolder folder; // a private store for the writes that clicks make
-    Form1 form;
 };
 
 TEST_F(WindowLayoutTest, ControlsMatchTheTable)
@@ -231,10 +222,8 @@ TEST_F(WindowLayoutTest, EnterEscapeAndPictureClicksPressNothing)
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST(ActivateTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
+TEST_F(WindowLayoutTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
 {
-    ClientFolder folder;
-    Form1 form;
     QSignalSpy activations(&form, &Form1::activated);
     ASSERT_TRUE(form.Load());
     EXPECT_EQ(activations.count(), 0);
@@ -248,7 +237,7 @@ TEST(ActivateTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
     }
     form.hide();
     form.show();
-    waitFor([] { return false; }, 200);
+    processEventsFor(200);
     EXPECT_EQ(activations.count(), 1);
 }
 

@@ -1,12 +1,10 @@
 // The browser panes against a real HTTP server on loopback, the two links, and the sound
 // buttons' messages, in the real window. The system's browser is beyond this machine: the links
 // run an xdg-open stand-in, put first on PATH, that records what it was given.
-#include "app/Form1.h"
-#include "app/Messages.h"
 #include "config/BuildOptions.h"
 #include "extras/WebPane.h"
-#include "tests/support/ClientFolder.h"
 #include "tests/support/TinyHttpServer.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,31 +18,10 @@
 namespace
 {
 
-class WindowTest : public ::testing::Test
+class WindowTest : public WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        app::SetMessageHandler(
-            [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
-                messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") +
-                                '|' + prompt;
-            });
-    }
-    void TearDown() override { app::SetMessageHandler(nullptr); }
-
-    void start()
-    {
-        ASSERT_TRUE(form.Load());
-        QSignalSpy engines(&form, &Form1::webEnginesStarted);
-        form.showCentred();
-        ASSERT_TRUE(waitFor([&] { return engines.count() == 1; }));
-    }
-    void click(const char *button)
-    {
-        QTest::mouseClick(form.findChild<QPushButton *>(button), Qt::LeftButton);
-    }
-    WebPane *pane(const char *name) { return form.findChild<WebPane *>(name); }
+    WebPane *pane(const char *name) { return control<WebPane>(name); }
     QWebEngineView *view(const char *name)
     {
         return qobject_cast<QWebEngineView *>(pane(name)->view());
@@ -64,10 +41,6 @@ protected:
         waitFor([&] { return done; }, 5000);
         return text;
     }
-
-    ClientFolder folder;
-    Form1 form;
-    QStringList messages;
 };
 
 const QString kSite = QString("http://") + build::WebSiteHost;
@@ -80,7 +53,7 @@ TEST_F(WindowTest, PanesShowTheNewsAndVotePages)
     if (!site.listen(QHostAddress(build::WebSiteHost), 80))
         GTEST_SKIP() << "cannot listen on the web site's port 80: "
                      << site.errorString().toStdString();
-    start();
+    startWithPanes();
     EXPECT_EQ(pane("Account")->navigatedUrl().toString(), kSite + "/center.html");
     EXPECT_EQ(pane("ThongBao")->navigatedUrl().toString(), kSite + "/vote.html");
     ASSERT_TRUE(waitFor([&] {
@@ -99,7 +72,7 @@ TEST_F(WindowTest, PanesShowTheNewsAndVotePages)
 
 TEST_F(WindowTest, SiteThatIsDownLeavesTheWindowWorking)
 {
-    start();
+    startWithPanes();
     QSignalSpy loaded(view("Account"), &QWebEngineView::loadFinished);
     ASSERT_TRUE(waitFor([&] { return loaded.count() >= 1; }));
     EXPECT_FALSE(loaded.first().first().toBool());
@@ -135,7 +108,7 @@ protected:
 
 TEST_F(LinksTest, HomePageAndForumOpenTheirAddressesEachPress)
 {
-    start();
+    startWithPanes();
     click("Command2");
     ASSERT_TRUE(waitFor([&] { return opened().size() == 1; }));
     EXPECT_EQ(opened()[0], "1|" + kSite); // one argument, no "/" after the host
@@ -151,7 +124,7 @@ TEST_F(LinksTest, HomePageAndForumOpenTheirAddressesEachPress)
 
 TEST_F(LinksTest, MissingBrowserOpenerEndsTheLauncherWithAMessage)
 {
-    start();
+    startWithPanes();
     qputenv("PATH", folder.file("nowhere").toLocal8Bit());
     click("Command2");
     ASSERT_EQ(messages.size(), 1);
@@ -163,17 +136,15 @@ TEST_F(LinksTest, MissingBrowserOpenerEndsTheLauncherWithAMessage)
 
 TEST_F(WindowTest, SoundButtonsShowTheirMessageWhateverTheRenamesDid)
 {
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
+    workInFolder();
     folder.write("wav", "not a folder, but renamed all the same");
-    start();
+    startWithPanes();
     click("Command1");
     EXPECT_TRUE(QFile::exists(folder.file("wav1")));
     click("Command1");
     click("Command7");
     click("Command7");
     EXPECT_TRUE(QFile::exists(folder.file("wav")));
-    QDir::setCurrent(previous);
     const QString off = "vKR Sound Remover|i|All sounds has been disabled";
     const QString on = "vKR Sound Remover|i|All sounds has been turned on";
     EXPECT_EQ(messages, (QStringList{off, off, on, on}));

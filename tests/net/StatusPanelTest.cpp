@@ -1,9 +1,8 @@
 // The status probe and "Check Status" against real listeners on the server address's port 80.
 // All traffic stays on loopback: the launcher is built for a 127.0.0.0/8 address here.
 #include "net/StatusPanel.h"
-#include "app/Form1.h"
 #include "config/BuildOptions.h"
-#include "tests/support/ClientFolder.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -100,30 +99,27 @@ private:
     std::vector<int> fillers_, accepted_;
 };
 
-class StatusPanelTest : public ::testing::Test
+class StatusPanelTest : public WindowFixture
 {
 protected:
     void start()
     {
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(form.Load());
-        form.showCentred();
+        WindowFixture::start();
         loadAndShowMs = clock.elapsed();
     }
-    int state() { return form.findChild<net::StatusSocket *>("T")->State(); }
-    void check() { QTest::mouseClick(form.findChild<QPushButton *>("Command6"), Qt::LeftButton); }
-    bool visible(const char *picture) { return form.findChild<QLabel *>(picture)->isVisible(); }
+    int state() { return control<net::StatusSocket>("T")->State(); }
+    void check() { click("Command6"); }
+    bool visible(const char *picture) { return control<QLabel>(picture)->isVisible(); }
     // Which of the status pictures the player sees where they lie on each other.
     QString seen()
     {
-        QWidget *top = form.findChild<QLabel *>("Image1")->parentWidget()->childAt(
-            form.findChild<QLabel *>("Online")->geometry().center());
+        QWidget *top = control<QLabel>("Image1")->parentWidget()->childAt(
+            control<QLabel>("Online")->geometry().center());
         return top ? top->objectName() : QString();
     }
 
-    ClientFolder folder;
-    Form1 form;
     qint64 loadAndShowMs = 0;
 };
 
@@ -140,7 +136,7 @@ TEST_F(StatusPanelTest, ConnectedProbeShowsOnlineAtEveryCheck)
         EXPECT_FALSE(visible("Offline"));
         EXPECT_FALSE(visible("Image1"));
     }
-    EXPECT_EQ(form.findChild<QLineEdit *>("Text1")->text().toStdString(), build::ServerAddress);
+    EXPECT_EQ(control<QLineEdit>("Text1")->text().toStdString(), build::ServerAddress);
 }
 
 TEST_F(StatusPanelTest, RefusedProbeShowsOffline)
@@ -162,7 +158,7 @@ TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
         GTEST_SKIP() << server.whyNot();
     start();
     EXPECT_LT(loadAndShowMs, 1000);
-    waitFor([] { return false; }, 300);
+    processEventsFor(300);
     EXPECT_EQ(state(), net::sckConnecting);
     check();
     EXPECT_TRUE(visible("Offline"));
@@ -200,7 +196,7 @@ TEST_F(StatusPanelTest, ConnectionTheServerEndsShowsOfflineAtTheNextCheck)
     EXPECT_EQ(seen().toStdString(), "Online"); // still lying above Offline
     // The probe is never restarted: the server being back changes nothing.
     Listener again;
-    waitFor([] { return false; }, 300);
+    processEventsFor(300);
     EXPECT_NE(state(), net::sckConnected);
 }
 
@@ -211,7 +207,7 @@ TEST_F(StatusPanelTest, TextTypedIntoTheBoxChangesNeitherProbeNorCheck)
         GTEST_SKIP() << server.whyNot();
     start();
     ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
-    auto *box = form.findChild<QLineEdit *>("Text1");
+    auto *box = control<QLineEdit>("Text1");
     box->selectAll();
     QTest::keyClicks(box, "127.0.0.99");
     check();

@@ -1,12 +1,10 @@
 // The first-run fill and the settings panel, in the real window against a real store file.
-#include "app/Form1.h"
-#include "app/Messages.h"
 #include "platform/registry.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
-#include "tests/support/ClientFolder.h"
 #include "tests/support/ReadResultPrinter.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -56,33 +54,19 @@ void store(const Values &values)
         settings::WriteGameValue(name, text);
 }
 
-// The window shown, once Activate has loaded its panel.
-bool showActivated(Form1 &window)
-{
-    QSignalSpy activated(&window, &Form1::activated);
-    window.showCentred();
-    return waitFor([&] { return activated.count() == 1; });
-}
-
 const Values kDefaults = {
     {"ColorBPP", "16"},        {"MUSIC", "OFF"},        {"WindowMode", "1"},  {"Graphic", "3"},
     {"Network", "1"},          {"ScreenSize", "0"},     {"Version", "1871"},  {"CameraSight", "ON"},
     {"CameraInvert", "false"}, {"MotionBlur", "false"}, {"MicOption", "OFF"},
 };
 
-class SettingsPanelTest : public ::testing::Test
+class SettingsPanelTest : public WindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        app::SetMessageHandler([this](const QString &prompt, app::MessageIcon, const QString &) {
-            messages << prompt;
-        });
-    }
     void TearDown() override
     {
-        app::SetMessageHandler(nullptr);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+        WindowFixture::TearDown();
     }
 
     // Load, then the window shown and activated.
@@ -93,15 +77,11 @@ protected:
         ASSERT_TRUE(showActivated(form));
     }
 
-    template <typename T> T *control(const char *name) { return form.findChild<T *>(name); }
     bool checked(const char *name) { return control<QRadioButton>(name)->isChecked(); }
     int position(const char *name) { return control<QSlider>(name)->value(); }
     QString comboText() { return control<QComboBox>("Combo1")->currentText(); }
 
-    ClientFolder folder;
-    Form1 form;
     Values afterLoad;
-    QStringList messages;
 };
 
 TEST_F(SettingsPanelTest, FreshStoreIsFilledAndThePanelShowsTheDefaults)
@@ -303,7 +283,7 @@ TEST_F(SettingsPanelTest, SwitchingAwayAndBackDoesNotReloadThePanel)
     QEvent leave(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
     QApplication::sendEvent(&form, &leave);
     QApplication::sendEvent(&form, &back);
-    waitFor([] { return false; }, 100);
+    processEventsFor(100);
     EXPECT_EQ(position("Slider1"), 3);
 }
 

@@ -1,6 +1,7 @@
 #include "ClientFolder.h"
 
 #include "X11Windows.h"
+#include "app/GameClient.h"
 #include "platform/windowlookup.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,11 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
+void processEventsFor(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
 ClientFolder::ClientFolder()
 {
     if (!dir_.isValid())
@@ -39,8 +45,8 @@ void ClientFolder::write(const QString &name, const QByteArray &content) const
 
 void ClientFolder::installStandIn() const
 {
-    QFile::remove(file("VKR.exe"));
-    if (!QFile::copy(KRL_STANDIN_PATH, file("VKR.exe")))
+    QFile::remove(file(app::ClientExecutable));
+    if (!QFile::copy(KRL_STANDIN_PATH, file(app::ClientExecutable)))
         throw std::runtime_error("cannot copy the stand-in client");
 }
 
@@ -69,7 +75,7 @@ void ClientFolder::stopStandIn() const
     if (report.isEmpty() || !report.front().startsWith("pid="))
         return;
     kill(report.front().mid(4).toInt(), SIGKILL);
-    waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") == 0; }, 5000);
+    waitFor([] { return platform::findTopLevelWindow(app::ClientWindowTitle) == 0; }, 5000);
 }
 
 QStringList ClientFolder::messages() const

@@ -12,6 +12,8 @@
 
 // Processes events until `done` holds or the time is up; true when it held.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000);
+// Processes events for a while, for a test that shows something does not happen in that time.
+void processEventsFor(int ms);
 
 class ClientFolder
 {
@@ -24,7 +26,8 @@ public:
     // The lines of a file of the folder; none when it does not exist.
     QStringList lines(const QString &name) const;
 
-    // The stand-in client as VKR.exe; it reports what it read to standin-report.txt.
+    // The stand-in client as the client's executable; it reports what it read to
+    // standin-report.txt.
     void installStandIn() const;
     QStringList standInReport() const;
     // The report, once the stand-in has written all of it; it then runs on until stopped.
