@@ -1,7 +1,8 @@
 #pragma once
 // The system settings store as the launcher reaches it: the registry functions of a 32-bit
 // Windows process, with Win32's argument order and status codes. On Windows they call advapi32
-// straight through; elsewhere they work on a private SQLite database (registry_sqlite.cpp).
+// straight through; elsewhere they work on a private SQLite database (registry_sqlite.cpp over
+// registry_sqlite_store.cpp).
 
 #include <cstdint>
 

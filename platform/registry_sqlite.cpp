@@ -1,23 +1,12 @@
-// The registry functions over one SQLite database per user. Keys are rows named by their whole
-// path below a root; key and value names compare without regard to ASCII case, as the registry
-// compares them; value data are kept byte for byte. Every change is one committed transaction
-// (WAL, synchronous=FULL) by the time the call returns, and other processes may use the same file
-// at the same time (busy timeout). A read never creates the file; a file that is not a database
-// is reported (1009) and never written.
-#include "registry_sqlite.h"
+// The registry functions over the SQLite store. Keys are rows named by their whole path below a
+// root; key and value names compare without regard to ASCII case, as the registry compares them;
+// value data are kept byte for byte. Handles live in this process only.
 #include "registry.h"
+#include "registry_sqlite_store.h"
 
-#include <sqlite3.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace platform
@@ -28,297 +17,17 @@ namespace
 constexpr std::uint32_t kKeyQueryValue = 0x0001;
 constexpr std::uint32_t kKeySetValue = 0x0002;
 constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
-constexpr int kBusyTimeoutMs = 10000;
 
 struct OpenKey {
-    sqlite3_int64 id;
-    RegKey root;
+    sqlite3_int64 id = 0;
+    RegKey root = 0;
     std::string path; // below the root, components joined by '\'; empty for the root itself
-    std::uint32_t access;
+    std::uint32_t access = 0;
 };
 
 bool isRoot(RegKey key)
 {
     return key >= kHkeyClassesRoot && key <= kHkeyDynData;
-}
-sqlite3_int64 rootRowId(RegKey root)
-{
-    return sqlite3_int64(root - kHkeyClassesRoot) + 1;
-}
-
-const char *const kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS keys(
-    id INTEGER PRIMARY KEY,
-    root INTEGER NOT NULL,
-    path TEXT NOT NULL COLLATE NOCASE,
-    parent INTEGER,
-    name TEXT NOT NULL COLLATE NOCASE,
-    UNIQUE(root, path));
-CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, name);
-CREATE TABLE IF NOT EXISTS vals(
-    key INTEGER NOT NULL,
-    name TEXT NOT NULL COLLATE NOCASE,
-    type INTEGER NOT NULL,
-    data BLOB NOT NULL,
-    PRIMARY KEY(key, name)) WITHOUT ROWID;
-INSERT OR IGNORE INTO keys(id, root, path, parent, name) VALUES
-    (1, 2147483648, '', NULL, 'HKEY_CLASSES_ROOT'),
-    (2, 2147483649, '', NULL, 'HKEY_CURRENT_USER'),
-    (3, 2147483650, '', NULL, 'HKEY_LOCAL_MACHINE'),
-    (4, 2147483651, '', NULL, 'HKEY_USERS'),
-    (5, 2147483652, '', NULL, 'HKEY_PERFORMANCE_DATA'),
-    (6, 2147483653, '', NULL, 'HKEY_CURRENT_CONFIG'),
-    (7, 2147483654, '', NULL, 'HKEY_DYN_DATA');
-)sql";
-
-RegStatus statusOf(int rc, int systemErrno = 0)
-{
-    switch (rc & 0xff) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-        return kErrorSuccess;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return kErrorBadDb;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        return kErrorAccessDenied;
-    case SQLITE_CANTOPEN:
-        return systemErrno == EACCES || systemErrno == EPERM ? kErrorAccessDenied
-                                                             : kErrorFileNotFound;
-    case SQLITE_NOMEM:
-        return kErrorOutOfMemory;
-    case SQLITE_FULL:
-        return kErrorDiskFull;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return kErrorBusy;
-    default:
-        return kErrorIoFailed;
-    }
-}
-
-// Creates the folders above the store file, owner-only where this call creates them.
-RegStatus makeFolders(const std::string &file)
-{
-    for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
-         slash = file.find('/', slash + 1)) {
-        std::string folder = file.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno == EACCES || errno == EROFS ? kErrorAccessDenied : kErrorIoFailed;
-    }
-    return kErrorSuccess;
-}
-
-class Store
-{
-public:
-    ~Store() { disconnect(); }
-
-    // Opens the database (creating the file when `create`); 0 on success.
-    RegStatus connect(bool create);
-    void disconnect();
-
-    // A prepared statement of this connection, kept for reuse; reset when the returned guard goes,
-    // so that no finished read keeps its snapshot of the file open.
-    class Statement;
-    Statement statement(const char *sql, RegStatus *status);
-    RegStatus fail(int rc);
-
-    bool hasSchema() const { return hasSchema_; }
-    sqlite3 *db() const { return db_; }
-
-private:
-    RegStatus open(const std::string &path, bool emptyFile);
-    template <typename Check> RegStatus singleRow(const char *sql, Check check);
-    RegStatus createSchema();
-
-    sqlite3 *db_ = nullptr;
-    std::string path_;
-    bool hasSchema_ = false;
-    unsigned generation_ = 0; // counts closed connections
-    std::map<const char *, sqlite3_stmt *> statements_;
-};
-
-class Store::Statement
-{
-public:
-    Statement(sqlite3_stmt *stmt, const unsigned &generation)
-        : stmt_(stmt), generation_(generation), made_(generation)
-    {
-    }
-    Statement(Statement &&other) noexcept
-        : stmt_(std::exchange(other.stmt_, nullptr)), generation_(other.generation_),
-          made_(other.made_)
-    {
-    }
-    Statement(const Statement &) = delete;
-    ~Statement()
-    {
-        // A damaged file found meanwhile has closed the connection and its statements.
-        if (stmt_ && generation_ == made_) {
-            sqlite3_reset(stmt_);
-            sqlite3_clear_bindings(stmt_);
-        }
-    }
-    operator sqlite3_stmt *() const { return stmt_; }
-    explicit operator bool() const { return stmt_ != nullptr; }
-
-private:
-    sqlite3_stmt *stmt_;
-    const unsigned &generation_;
-    unsigned made_;
-};
-
-Store &store()
-{
-    static Store instance;
-    return instance;
-}
-
-RegStatus Store::connect(bool create)
-{
-    std::string path = registryStorePath();
-    if (db_ && path == path_ && (hasSchema_ || !create))
-        return kErrorSuccess;
-    disconnect();
-
-    struct stat info {
-    };
-    if (stat(path.c_str(), &info) != 0) {
-        if (errno == EACCES)
-            return kErrorAccessDenied;
-        if (errno != ENOENT && errno != ENOTDIR)
-            return kErrorIoFailed;
-        if (!create)
-            return kErrorFileNotFound;
-        if (RegStatus status = makeFolders(path))
-            return status;
-        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return errno == EACCES || errno == EROFS ? kErrorAccessDenied : kErrorIoFailed;
-        if (fd >= 0)
-            ::close(fd);
-    } else if (!S_ISREG(info.st_mode)) {
-        return kErrorBadDb;
-    }
-    if (access(path.c_str(), R_OK) != 0)
-        return errno == EACCES ? kErrorAccessDenied : kErrorIoFailed;
-    if (stat(path.c_str(), &info) != 0)
-        return kErrorIoFailed;
-
-    RegStatus status = open(path, info.st_size == 0);
-    if (status == kErrorSuccess && !hasSchema_ && create)
-        status = createSchema();
-    if (status != kErrorSuccess)
-        disconnect();
-    return status;
-}
-
-RegStatus Store::open(const std::string &path, bool emptyFile)
-{
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        return statusOf(rc, db_ ? sqlite3_system_errno(db_) : 0);
-    path_ = path;
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-
-    // SQLite looks at the file only now, at the first statement: a file that is not a database
-    // fails here, before anything could be written to it.
-    // The store is small, so a full check of its pages costs little, once per connection, and
-    // keeps a damaged file from ever being written to.
-    if (RegStatus status = singleRow("PRAGMA quick_check", [](sqlite3_stmt *row) {
-            return std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(row, 0)), "ok")
-                       ? kErrorBadDb
-                       : kErrorSuccess;
-        }))
-        return status;
-    int tables = 0;
-    if (RegStatus status =
-            singleRow("SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')",
-                      [&tables](sqlite3_stmt *row) {
-                          tables = sqlite3_column_int(row, 0);
-                          return kErrorSuccess;
-                      }))
-        return status;
-    hasSchema_ = tables == 2;
-    // Only a file that is still empty becomes a store; any other database is not ours to change.
-    if (!hasSchema_ && !emptyFile)
-        return kErrorBadDb;
-    return kErrorSuccess;
-}
-
-template <typename Check> RegStatus Store::singleRow(const char *sql, Check check)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    RegStatus status = rc == SQLITE_ROW ? check(stmt) : statusOf(rc, sqlite3_system_errno(db_));
-    sqlite3_finalize(stmt);
-    return status;
-}
-
-RegStatus Store::createSchema()
-{
-    if (sqlite3_db_readonly(db_, "main") == 1)
-        return kErrorAccessDenied;
-    // WAL: one sync per committed change, and readers never block the writer.
-    int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
-        return statusOf(rc);
-    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return statusOf(rc);
-    }
-    hasSchema_ = true;
-    return kErrorSuccess;
-}
-
-void Store::disconnect()
-{
-    for (auto &entry : statements_)
-        sqlite3_finalize(entry.second);
-    statements_.clear();
-    ++generation_;
-    if (db_)
-        sqlite3_close(db_);
-    db_ = nullptr;
-    path_.clear();
-    hasSchema_ = false;
-}
-
-Store::Statement Store::statement(const char *sql, RegStatus *status)
-{
-    auto found = statements_.find(sql);
-    if (found != statements_.end())
-        return Statement(found->second, generation_);
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        *status = fail(rc);
-        return Statement(nullptr, generation_);
-    }
-    statements_[sql] = stmt;
-    return Statement(stmt, generation_);
-}
-
-// A failed statement: a damaged file drops the connection, so that the next call looks again.
-RegStatus Store::fail(int rc)
-{
-    RegStatus status = statusOf(rc, db_ ? sqlite3_system_errno(db_) : 0);
-    if (status == kErrorBadDb)
-        disconnect();
-    return status;
 }
 
 // Open handles of this process.
@@ -337,15 +46,39 @@ RegKey newHandle(const OpenKey &key)
     return handle;
 }
 
-// The key that a handle names: a predefined root or an open handle.
-const OpenKey *keyOf(RegKey handle, OpenKey &rootScratch)
+// How far a function needs the store before it can look at the key.
+enum class Needs {
+    Nothing,  // the handle alone
+    File,     // the database, when there is one
+    Creation, // the database, created when there is none
+};
+
+// The key behind a handle with the status of reaching it, in the registry's order: 6 for an
+// unknown handle, 5 when the handle lacks `access`, 87 for arguments that are not valid, else the
+// store's status when `needs` asks for it.
+struct KeyAccess {
+    OpenKey key;
+    RegStatus status = kErrorSuccess;
+};
+
+KeyAccess keyFor(RegKey handle, std::uint32_t access, Needs needs, bool validArguments = true)
 {
+    KeyAccess result;
     if (isRoot(handle)) {
-        rootScratch = {rootRowId(handle), handle, std::string(), kKeyAllAccess};
-        return &rootScratch;
+        result.key = {sqlite3_int64(handle - kHkeyClassesRoot) + 1, handle, {}, kKeyAllAccess};
+    } else if (auto found = handles().find(handle); found != handles().end()) {
+        result.key = found->second;
+    } else {
+        result.status = kErrorInvalidHandle;
+        return result;
     }
-    auto found = handles().find(handle);
-    return found == handles().end() ? nullptr : &found->second;
+    if ((result.key.access & access) != access)
+        result.status = kErrorAccessDenied;
+    else if (!validArguments)
+        result.status = kErrorInvalidParameter;
+    else if (needs != Needs::Nothing)
+        result.status = SqliteStore::instance().connect(needs == Needs::Creation);
+    return result;
 }
 
 std::vector<std::string> components(const char *subKey)
@@ -363,33 +96,6 @@ std::vector<std::string> components(const char *subKey)
     return parts;
 }
 
-std::string joined(const std::string &base, const std::string &part)
-{
-    return base.empty() ? part : base + '\\' + part;
-}
-
-// Looks up the row of root\path; 0 with *status 2 when there is none.
-sqlite3_int64 findKey(RegKey root, const std::string &path, RegStatus *status)
-{
-    Store &db = store();
-    if (!db.hasSchema()) {
-        *status = kErrorFileNotFound;
-        return 0;
-    }
-    auto stmt = db.statement("SELECT id FROM keys WHERE root=?1 AND path=?2", status);
-    if (!stmt)
-        return 0;
-    sqlite3_bind_int64(stmt, 1, root);
-    sqlite3_bind_text(stmt, 2, path.data(), int(path.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        *status = kErrorSuccess;
-        return sqlite3_column_int64(stmt, 0);
-    }
-    *status = rc == SQLITE_DONE ? kErrorFileNotFound : db.fail(rc);
-    return 0;
-}
-
 bool hasEmptyComponent(const std::vector<std::string> &parts)
 {
     for (const auto &part : parts)
@@ -398,84 +104,69 @@ bool hasEmptyComponent(const std::vector<std::string> &parts)
     return false;
 }
 
-// A write transaction that rolls back unless committed. A damaged file found inside it closes
-// the connection, and then there is nothing left to roll back.
-class Transaction
+std::string joined(const std::string &base, const std::string &part)
 {
-public:
-    explicit Transaction(sqlite3 *db) : db_(db)
-    {
-        rc_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    }
-    ~Transaction()
-    {
-        if (rc_ == SQLITE_OK && !done_ && store().db() == db_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    int begun() const { return rc_; }
-    int commit()
-    {
-        done_ = true;
-        int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return rc;
-    }
+    return base.empty() ? part : base + '\\' + part;
+}
 
-private:
-    sqlite3 *db_;
-    int rc_;
-    bool done_ = false;
+struct FoundKey {
+    sqlite3_int64 id = 0;
+    RegStatus status = kErrorSuccess; // 2 when there is no such key
 };
 
-RegStatus stepDone(sqlite3_stmt *stmt)
+// The row of root\path.
+FoundKey findKey(RegKey root, const std::string &path)
 {
+    SqliteStore &db = SqliteStore::instance();
+    if (!db.hasSchema())
+        return {0, kErrorFileNotFound};
+    auto stmt = db.statement("SELECT id FROM keys WHERE root=?1 AND path=?2");
+    if (!stmt)
+        return {0, stmt.status()};
+    sqlite3_bind_int64(stmt, 1, root);
+    sqlite3_bind_text(stmt, 2, path.data(), int(path.size()), SQLITE_STATIC);
     int rc = sqlite3_step(stmt);
-    return rc == SQLITE_DONE || rc == SQLITE_ROW ? kErrorSuccess : store().fail(rc);
+    if (rc == SQLITE_ROW)
+        return {sqlite3_column_int64(stmt, 0), kErrorSuccess};
+    return {0, rc == SQLITE_DONE ? kErrorFileNotFound : db.fail(rc)};
+}
+
+// Copies a column of the current row, with its NUL, into a caller's buffer of *capacity chars.
+RegStatus copyName(sqlite3_stmt *stmt, int column, char *name, std::uint32_t *capacity)
+{
+    auto size = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, column));
+    if (size + 1 > *capacity)
+        return kErrorMoreData;
+    std::memcpy(name, sqlite3_column_text(stmt, column), size + 1);
+    *capacity = size;
+    return kErrorSuccess;
 }
 
 } // namespace
-
-std::string registryStorePath()
-{
-    if (const char *dir = std::getenv(kStoreDirVariable); dir && *dir)
-        return std::string(dir) + '/' + kStoreFileName;
-    std::string base;
-    if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        base = xdg;
-    else if (const char *home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = "/tmp";
-    return base + "/kestrin-launcher/" + kStoreFileName;
-}
 
 RegStatus RegOpenKeyExA(RegKey hKey, const char *lpSubKey, std::uint32_t, std::uint32_t samDesired,
                         RegKey *phkResult)
 {
     if (!phkResult)
         return kErrorInvalidParameter;
-    OpenKey scratch;
-    const OpenKey *base = keyOf(hKey, scratch);
-    if (!base)
-        return kErrorInvalidHandle;
     auto parts = components(lpSubKey);
-    if (hasEmptyComponent(parts))
-        return kErrorFileNotFound;
-    OpenKey key = *base;
+    KeyAccess base = keyFor(hKey, 0, Needs::Nothing);
+    if (base.status == kErrorSuccess && hasEmptyComponent(parts))
+        base.status = kErrorFileNotFound;
+    if (base.status == kErrorSuccess && !parts.empty())
+        base.status = SqliteStore::instance().connect(false);
+    if (base.status)
+        return base.status;
+    OpenKey key = base.key;
     key.access = samDesired;
-    if (parts.empty()) {
-        *phkResult = newHandle(key);
-        return kErrorSuccess;
+    if (!parts.empty()) {
+        for (const auto &part : parts)
+            key.path = joined(key.path, part);
+        FoundKey found = findKey(key.root, key.path);
+        if (found.status)
+            return found.status;
+        key.id = found.id;
     }
-    if (RegStatus status = store().connect(false))
-        return status;
-    for (const auto &part : parts)
-        key.path = joined(key.path, part);
-    RegStatus status = kErrorSuccess;
-    key.id = findKey(key.root, key.path, &status);
-    if (status != kErrorSuccess)
-        return status;
     *phkResult = newHandle(key);
     return kErrorSuccess;
 }
@@ -483,26 +174,17 @@ RegStatus RegOpenKeyExA(RegKey hKey, const char *lpSubKey, std::uint32_t, std::u
 RegStatus RegQueryValueExA(RegKey hKey, const char *lpValueName, std::uint32_t *,
                            std::uint32_t *lpType, unsigned char *lpData, std::uint32_t *lpcbData)
 {
-    OpenKey scratch;
-    const OpenKey *key = keyOf(hKey, scratch);
-    if (!key)
-        return kErrorInvalidHandle;
-    if (!(key->access & kKeyQueryValue))
-        return kErrorAccessDenied;
-    if (lpData && !lpcbData)
-        return kErrorInvalidParameter;
-    Store &db = store();
-    if (RegStatus status = db.connect(false))
-        return status;
+    KeyAccess key = keyFor(hKey, kKeyQueryValue, Needs::File, !(lpData && !lpcbData));
+    if (key.status)
+        return key.status;
+    SqliteStore &db = SqliteStore::instance();
     if (!db.hasSchema())
         return kErrorFileNotFound;
-    RegStatus status = kErrorSuccess;
-    auto stmt = db.statement("SELECT type, data FROM vals WHERE key=?1 AND name=?2", &status);
+    auto stmt = db.statement("SELECT type, data FROM vals WHERE key=?1 AND name=?2");
     if (!stmt)
-        return status;
-    const char *name = lpValueName ? lpValueName : "";
-    sqlite3_bind_int64(stmt, 1, key->id);
-    sqlite3_bind_text(stmt, 2, name, -1, SQLITE_STATIC);
+        return stmt.status();
+    sqlite3_bind_int64(stmt, 1, key.key.id);
+    sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW)
         return rc == SQLITE_DONE ? kErrorFileNotFound : db.fail(rc);
@@ -534,33 +216,24 @@ RegStatus RegQueryValueExA(RegKey hKey, const char *lpValueName, std::uint32_t *
 RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, std::uint32_t dwType,
                          const unsigned char *lpData, std::uint32_t cbData)
 {
-    OpenKey scratch;
-    const OpenKey *key = keyOf(hKey, scratch);
-    if (!key)
-        return kErrorInvalidHandle;
-    if (!(key->access & kKeySetValue))
-        return kErrorAccessDenied;
-    if (!lpData && cbData)
-        return kErrorInvalidParameter;
-    Store &db = store();
-    if (RegStatus status = db.connect(isRoot(hKey)))
-        return status;
-    RegStatus status = kErrorSuccess;
+    KeyAccess key =
+        keyFor(hKey, kKeySetValue, isRoot(hKey) ? Needs::Creation : Needs::File, lpData || !cbData);
+    if (key.status)
+        return key.status;
+    SqliteStore &db = SqliteStore::instance();
     // One statement, so one committed transaction; it writes nothing when the key has gone.
     auto stmt =
         db.statement("INSERT INTO vals(key, name, type, data) SELECT ?1, ?2, ?3, ?4 "
                      "WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1) "
-                     "ON CONFLICT(key, name) DO UPDATE SET type=excluded.type, data=excluded.data",
-                     &status);
+                     "ON CONFLICT(key, name) DO UPDATE SET type=excluded.type, data=excluded.data");
     if (!stmt)
-        return status;
-    const char *name = lpValueName ? lpValueName : "";
+        return stmt.status();
     static const unsigned char empty = 0;
-    sqlite3_bind_int64(stmt, 1, key->id);
-    sqlite3_bind_text(stmt, 2, name, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(stmt, 1, key.key.id);
+    sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 3, dwType);
     sqlite3_bind_blob(stmt, 4, cbData ? lpData : &empty, int(cbData), SQLITE_STATIC);
-    if (RegStatus stepped = stepDone(stmt))
+    if (RegStatus stepped = db.stepDone(stmt))
         return stepped;
     return sqlite3_changes(db.db()) ? kErrorSuccess : kErrorKeyDeleted;
 }
@@ -569,97 +242,89 @@ RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
 {
     if (!phkResult)
         return kErrorInvalidParameter;
-    OpenKey scratch;
-    const OpenKey *base = keyOf(hKey, scratch);
-    if (!base)
-        return kErrorInvalidHandle;
     auto parts = components(lpSubKey);
-    if (hasEmptyComponent(parts))
-        return kErrorInvalidParameter;
-    OpenKey key = *base;
+    KeyAccess base = keyFor(hKey, 0, Needs::Nothing, !hasEmptyComponent(parts));
+    if (base.status == kErrorSuccess && !parts.empty())
+        base.status = SqliteStore::instance().connect(true);
+    if (base.status)
+        return base.status;
+    OpenKey key = base.key;
     key.access = kKeyAllAccess;
     if (parts.empty()) {
         *phkResult = newHandle(key);
         return kErrorSuccess;
     }
-    Store &db = store();
-    if (RegStatus status = db.connect(true))
-        return status;
-    Transaction transaction(db.db());
-    if (transaction.begun() != SQLITE_OK)
-        return db.fail(transaction.begun());
+    SqliteStore &db = SqliteStore::instance();
+    SqliteTransaction transaction(db);
+    if (transaction.begun())
+        return transaction.begun();
     for (const auto &part : parts) {
         std::string path = joined(key.path, part);
-        RegStatus status = kErrorSuccess;
-        sqlite3_int64 id = findKey(key.root, path, &status);
-        if (status == kErrorFileNotFound) {
-            auto insert = db.statement(
-                "INSERT INTO keys(root, path, parent, name) VALUES (?1, ?2, ?3, ?4)", &status);
+        FoundKey found = findKey(key.root, path);
+        if (found.status == kErrorFileNotFound) {
+            auto insert =
+                db.statement("INSERT INTO keys(root, path, parent, name) VALUES (?1, ?2, ?3, ?4)");
             if (!insert)
-                return status;
+                return insert.status();
             sqlite3_bind_int64(insert, 1, key.root);
             sqlite3_bind_text(insert, 2, path.data(), int(path.size()), SQLITE_STATIC);
             sqlite3_bind_int64(insert, 3, key.id);
             sqlite3_bind_text(insert, 4, part.data(), int(part.size()), SQLITE_STATIC);
-            if ((status = stepDone(insert)))
+            if (RegStatus status = db.stepDone(insert))
                 return status;
-            id = sqlite3_last_insert_rowid(db.db());
-        } else if (status != kErrorSuccess) {
-            return status;
+            found.id = sqlite3_last_insert_rowid(db.db());
+        } else if (found.status) {
+            return found.status;
         }
-        key.id = id;
+        key.id = found.id;
         key.path = path;
     }
-    if (int rc = transaction.commit(); rc != SQLITE_OK)
-        return db.fail(rc);
+    if (RegStatus status = transaction.commit())
+        return status;
     *phkResult = newHandle(key);
     return kErrorSuccess;
 }
 
 RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey)
 {
-    OpenKey scratch;
-    const OpenKey *base = keyOf(hKey, scratch);
-    if (!base)
-        return kErrorInvalidHandle;
     auto parts = components(lpSubKey);
+    KeyAccess base = keyFor(hKey, 0, Needs::Nothing);
+    if (base.status)
+        return base.status;
     if (hasEmptyComponent(parts))
         return kErrorFileNotFound;
-    std::string path = base->path;
+    std::string path = base.key.path;
     for (const auto &part : parts)
         path = joined(path, part);
     if (path.empty())
         return kErrorAccessDenied; // a root key cannot be deleted
-    Store &db = store();
+    SqliteStore &db = SqliteStore::instance();
     if (RegStatus status = db.connect(false))
         return status;
-    Transaction transaction(db.db());
-    if (transaction.begun() != SQLITE_OK)
-        return db.fail(transaction.begun());
-    RegStatus status = kErrorSuccess;
-    sqlite3_int64 id = findKey(base->root, path, &status);
-    if (status != kErrorSuccess)
-        return status;
-    auto children = db.statement("SELECT 1 FROM keys WHERE parent=?1 LIMIT 1", &status);
+    SqliteTransaction transaction(db);
+    if (transaction.begun())
+        return transaction.begun();
+    FoundKey found = findKey(base.key.root, path);
+    if (found.status)
+        return found.status;
+    auto children = db.statement("SELECT 1 FROM keys WHERE parent=?1 LIMIT 1");
     if (!children)
-        return status;
-    sqlite3_bind_int64(children, 1, id);
+        return children.status();
+    sqlite3_bind_int64(children, 1, found.id);
     int rc = sqlite3_step(children);
     if (rc == SQLITE_ROW)
         return kErrorAccessDenied; // as Windows: a key with sub-keys is not deleted
     if (rc != SQLITE_DONE)
         return db.fail(rc);
     for (const char *sql : {"DELETE FROM vals WHERE key=?1", "DELETE FROM keys WHERE id=?1"}) {
-        auto stmt = db.statement(sql, &status);
+        auto stmt = db.statement(sql);
         if (!stmt)
-            return status;
-        sqlite3_bind_int64(stmt, 1, id);
-        if ((status = stepDone(stmt)))
+            return stmt.status();
+        sqlite3_bind_int64(stmt, 1, found.id);
+        if (RegStatus status = db.stepDone(stmt))
             return status;
     }
-    if (int committed = transaction.commit(); committed != SQLITE_OK)
-        return db.fail(committed);
-    return kErrorSuccess;
+    return transaction.commit();
 }
 
 RegStatus RegCloseKey(RegKey hKey)
@@ -671,100 +336,71 @@ RegStatus RegCloseKey(RegKey hKey)
 
 RegStatus RegEnumKeyExA(RegKey hKey, std::uint32_t dwIndex, char *lpName, std::uint32_t *lpcchName)
 {
-    OpenKey scratch;
-    const OpenKey *key = keyOf(hKey, scratch);
-    if (!key)
-        return kErrorInvalidHandle;
-    if (!(key->access & kKeyEnumerateSubKeys))
-        return kErrorAccessDenied;
-    if (!lpName || !lpcchName)
-        return kErrorInvalidParameter;
-    Store &db = store();
-    if (RegStatus status = db.connect(false))
-        return status == kErrorFileNotFound ? kErrorNoMoreItems : status;
+    KeyAccess key = keyFor(hKey, kKeyEnumerateSubKeys, Needs::File, lpName && lpcchName);
+    if (key.status)
+        return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
+    SqliteStore &db = SqliteStore::instance();
     if (!db.hasSchema())
         return kErrorNoMoreItems;
-    RegStatus status = kErrorSuccess;
-    auto stmt = db.statement(
-        "SELECT name FROM keys WHERE parent=?1 ORDER BY name LIMIT 1 OFFSET ?2", &status);
+    auto stmt =
+        db.statement("SELECT name FROM keys WHERE parent=?1 ORDER BY name LIMIT 1 OFFSET ?2");
     if (!stmt)
-        return status;
-    sqlite3_bind_int64(stmt, 1, key->id);
+        return stmt.status();
+    sqlite3_bind_int64(stmt, 1, key.key.id);
     sqlite3_bind_int64(stmt, 2, dwIndex);
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW)
         return rc == SQLITE_DONE ? kErrorNoMoreItems : db.fail(rc);
-    auto size = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, 0));
-    if (size + 1 > *lpcchName)
-        return kErrorMoreData;
-    std::memcpy(lpName, sqlite3_column_text(stmt, 0), size + 1);
-    *lpcchName = size;
-    return kErrorSuccess;
+    return copyName(stmt, 0, lpName, lpcchName);
 }
 
 RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,
                         std::uint32_t *lpcchValueName, std::uint32_t *lpType, unsigned char *lpData,
                         std::uint32_t *lpcbData)
 {
-    OpenKey scratch;
-    const OpenKey *key = keyOf(hKey, scratch);
-    if (!key)
-        return kErrorInvalidHandle;
-    if (!(key->access & kKeyQueryValue))
-        return kErrorAccessDenied;
-    if (!lpValueName || !lpcchValueName || (lpData && !lpcbData))
-        return kErrorInvalidParameter;
-    Store &db = store();
-    if (RegStatus status = db.connect(false))
-        return status == kErrorFileNotFound ? kErrorNoMoreItems : status;
+    KeyAccess key = keyFor(hKey, kKeyQueryValue, Needs::File,
+                           lpValueName && lpcchValueName && (!lpData || lpcbData));
+    if (key.status)
+        return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
+    SqliteStore &db = SqliteStore::instance();
     if (!db.hasSchema())
         return kErrorNoMoreItems;
-    RegStatus status = kErrorSuccess;
     auto stmt = db.statement(
-        "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY name LIMIT 1 OFFSET ?2", &status);
+        "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY name LIMIT 1 OFFSET ?2");
     if (!stmt)
-        return status;
-    sqlite3_bind_int64(stmt, 1, key->id);
+        return stmt.status();
+    sqlite3_bind_int64(stmt, 1, key.key.id);
     sqlite3_bind_int64(stmt, 2, dwIndex);
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW)
         return rc == SQLITE_DONE ? kErrorNoMoreItems : db.fail(rc);
-    auto nameSize = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, 0));
     auto dataSize = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, 2));
-    if (nameSize + 1 > *lpcchValueName || (lpData && dataSize > *lpcbData)) {
-        if (lpcbData)
-            *lpcbData = dataSize;
-        return kErrorMoreData;
-    }
-    std::memcpy(lpValueName, sqlite3_column_text(stmt, 0), nameSize + 1);
-    *lpcchValueName = nameSize;
+    RegStatus status = lpData && dataSize > *lpcbData
+                           ? kErrorMoreData
+                           : copyName(stmt, 0, lpValueName, lpcchValueName);
+    if (lpcbData)
+        *lpcbData = dataSize;
+    if (status)
+        return status;
     if (lpType)
         *lpType = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 1));
     if (lpData && dataSize)
         std::memcpy(lpData, sqlite3_column_blob(stmt, 2), dataSize);
-    if (lpcbData)
-        *lpcbData = dataSize;
     return kErrorSuccess;
 }
 
 RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName)
 {
-    OpenKey scratch;
-    const OpenKey *key = keyOf(hKey, scratch);
-    if (!key)
-        return kErrorInvalidHandle;
-    if (!(key->access & kKeySetValue))
-        return kErrorAccessDenied;
-    Store &db = store();
-    if (RegStatus status = db.connect(false))
-        return status;
-    RegStatus status = kErrorSuccess;
-    auto stmt = db.statement("DELETE FROM vals WHERE key=?1 AND name=?2", &status);
+    KeyAccess key = keyFor(hKey, kKeySetValue, Needs::File);
+    if (key.status)
+        return key.status;
+    SqliteStore &db = SqliteStore::instance();
+    auto stmt = db.statement("DELETE FROM vals WHERE key=?1 AND name=?2");
     if (!stmt)
-        return status;
-    sqlite3_bind_int64(stmt, 1, key->id);
+        return stmt.status();
+    sqlite3_bind_int64(stmt, 1, key.key.id);
     sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
-    if ((status = stepDone(stmt)))
+    if (RegStatus status = db.stepDone(stmt))
         return status;
     return sqlite3_changes(db.db()) ? kErrorSuccess : kErrorFileNotFound;
 }

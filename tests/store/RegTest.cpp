@@ -1,14 +1,15 @@
 // The module Reg over the platform's store; the same tests run on the SQLite store (Linux) and on
 // the Windows registry (under Wine).
 #include "store/Reg.h"
-#include "tests/support/ReadResultPrinter.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/StoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace platform;
+using namespace storetest;
 
 namespace
 {
@@ -25,22 +26,6 @@ protected:
     }
     void TearDown() override { Reg::SetMessageSink(nullptr); }
 
-    static ReadResult read(const std::string &path, const std::string &name)
-    {
-        std::string copy = path;
-        return Reg::ReadKeyValue(copy, name);
-    }
-    static void write(const std::string &path, const std::string &name, const std::string &value)
-    {
-        std::string copy = path;
-        Reg::WriteKeyValue(copy, name, value);
-    }
-    static void create(const std::string &path)
-    {
-        std::string copy = path;
-        Reg::CreateKeyPath(copy);
-    }
-
     // The raw data and length that the store holds for a value.
     static std::pair<RegStatus, std::string> raw(const std::string &subKey, const std::string &name)
     {
@@ -53,23 +38,6 @@ protected:
         status = RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size);
         RegCloseKey(key);
         return {status, std::string(reinterpret_cast<char *>(data), status ? 0 : size)};
-    }
-
-    static int valueCount(const std::string &subKey)
-    {
-        RegKey key = 0;
-        if (RegOpenKeyExA(kHkeyCurrentUser, subKey.c_str(), 0, kKeyRead, &key))
-            return -1;
-        int count = 0;
-        for (;;) {
-            char name[256];
-            std::uint32_t length = sizeof name;
-            if (RegEnumValueA(key, count, name, &length, nullptr, nullptr, nullptr))
-                break;
-            ++count;
-        }
-        RegCloseKey(key);
-        return count;
     }
 
     StoreSandbox sandbox;
@@ -146,37 +114,37 @@ TEST_F(RegTest, OperationsLeaveTheSubPathInTheirArgument)
 
 TEST_F(RegTest, TextsReadBackAsWritten)
 {
-    create(kTestKey);
-    write(kTestKey, "ColorBPP", "16");
-    EXPECT_EQ(read(kTestKey, "ColorBPP"), "16");
-    write(kTestKey, "Empty", "");
+    createKey(kTestKey);
+    writeValue(kTestKey, "ColorBPP", "16");
+    EXPECT_EQ(readValue(kTestKey, "ColorBPP"), "16");
+    writeValue(kTestKey, "Empty", "");
     const std::string full(255, 'x');
-    write(kTestKey, "Full", full);
+    writeValue(kTestKey, "Full", full);
 #ifdef _WIN32
     // Wine's query counts the NUL that it appends, leaves the buffer alone for empty data, and
     // wants room for a NUL after 255 characters; the read then gives the blank buffer.
     EXPECT_EQ(raw(kTestSub, "ColorBPP"), std::make_pair(RegStatus(0), std::string("16", 3)));
     EXPECT_EQ(raw(kTestSub, "Empty").first, 0);
-    EXPECT_EQ(read(kTestKey, "Empty"), std::string(255, ' '));
-    EXPECT_EQ(read(kTestKey, "Full"), std::string(255, ' '));
+    EXPECT_EQ(readValue(kTestKey, "Empty"), std::string(255, ' '));
+    EXPECT_EQ(readValue(kTestKey, "Full"), std::string(255, ' '));
 #else
     // Stored without a terminating NUL, yet read back whole.
     EXPECT_EQ(raw(kTestSub, "ColorBPP"), std::make_pair(RegStatus(0), std::string("16")));
     EXPECT_EQ(raw(kTestSub, "Empty"), std::make_pair(RegStatus(0), std::string()));
-    EXPECT_EQ(read(kTestKey, "Empty"), "");
-    EXPECT_EQ(read(kTestKey, "Full"), full);
+    EXPECT_EQ(readValue(kTestKey, "Empty"), "");
+    EXPECT_EQ(readValue(kTestKey, "Full"), full);
 #endif
 
     const std::string bytes = "caf\xe9 \"quoted\" ;$(x)\n\tend";
-    write(kTestKey, "Bytes", bytes);
-    EXPECT_EQ(read(kTestKey, "Bytes"), bytes);
+    writeValue(kTestKey, "Bytes", bytes);
+    EXPECT_EQ(readValue(kTestKey, "Bytes"), bytes);
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(RegTest, MissingValueReadsAsTheBlankBuffer)
 {
-    create(kTestKey);
-    ReadResult result = read(kTestKey, "Graphic");
+    createKey(kTestKey);
+    ReadResult result = readValue(kTestKey, "Graphic");
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result, std::string(255, ' '));
     EXPECT_FALSE(result == "");
@@ -185,7 +153,7 @@ TEST_F(RegTest, MissingValueReadsAsTheBlankBuffer)
 
 TEST_F(RegTest, MissingKeyGivesNoValueWithoutAMessage)
 {
-    ReadResult result = read(kTestKey + "\\Nowhere", "Graphic");
+    ReadResult result = readValue(kTestKey + "\\Nowhere", "Graphic");
     EXPECT_FALSE(result.hasValue());
     EXPECT_FALSE(result == "0");
     EXPECT_FALSE(result == "");
@@ -196,18 +164,18 @@ TEST_F(RegTest, MissingKeyGivesNoValueWithoutAMessage)
 
 TEST_F(RegTest, UnknownRootReadsErrorAndWritesNothing)
 {
-    EXPECT_EQ(read("HKEY_NOWHERE\\Software", "Graphic"), "Error");
+    EXPECT_EQ(readValue("HKEY_NOWHERE\\Software", "Graphic"), "Error");
     EXPECT_EQ(Reg::lLastResult, 13);
-    create(kTestKey);
-    write("HKEY_Current_User\\" + kTestSub, "Graphic", "1");
+    createKey(kTestKey);
+    writeValue("HKEY_Current_User\\" + kTestSub, "Graphic", "1");
     EXPECT_EQ(raw(kTestSub, "Graphic").first, kErrorFileNotFound);
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(RegTest, MalformedPathShowsTheFormatMessageAndTouchesNothing)
 {
-    EXPECT_EQ(read("HKEY_CURRENT_USER\\", "x"), "Error");
-    write("hkey_current_user\\" + kTestSub, "x", "1");
+    EXPECT_EQ(readValue("HKEY_CURRENT_USER\\", "x"), "Error");
+    writeValue("hkey_current_user\\" + kTestSub, "x", "1");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], "Incorrect Format:\n\nhkey_current_user\\" + kTestSub);
     EXPECT_EQ(raw(kTestSub, "x").first, kErrorFileNotFound);
@@ -215,61 +183,61 @@ TEST_F(RegTest, MalformedPathShowsTheFormatMessageAndTouchesNothing)
 
 TEST_F(RegTest, WriteNeedsAnExistingKey)
 {
-    write(kTestKey, "Graphic", "2");
+    writeValue(kTestKey, "Graphic", "2");
     EXPECT_EQ(Reg::lLastResult, kErrorFileNotFound);
-    EXPECT_FALSE(read(kTestKey, "Graphic").hasValue());
+    EXPECT_FALSE(readValue(kTestKey, "Graphic").hasValue());
 
-    create(kTestKey);
+    createKey(kTestKey);
     EXPECT_EQ(Reg::lLastResult, 0);
-    write(kTestKey, "Graphic", "2");
+    writeValue(kTestKey, "Graphic", "2");
     EXPECT_EQ(Reg::lLastResult, 0);
-    EXPECT_EQ(read(kTestKey, "Graphic"), "2");
+    EXPECT_EQ(readValue(kTestKey, "Graphic"), "2");
 }
 
 TEST_F(RegTest, CreateMakesEveryMissingLevelAndKeepsExistingValues)
 {
     const std::string deep = kTestKey + "\\One\\Two\\Three";
-    create(deep);
+    createKey(deep);
     EXPECT_EQ(Reg::lLastResult, 0);
-    write(deep, "Network", "1");
-    create(deep);
+    writeValue(deep, "Network", "1");
+    createKey(deep);
     EXPECT_EQ(Reg::lLastResult, 0);
-    EXPECT_EQ(read(deep, "Network"), "1");
-    EXPECT_EQ(read(kTestKey + "\\One", "Network"), std::string(255, ' '));
+    EXPECT_EQ(readValue(deep, "Network"), "1");
+    EXPECT_EQ(readValue(kTestKey + "\\One", "Network"), std::string(255, ' '));
     // Key names match without regard to case as well.
-    EXPECT_EQ(read(kTestKey + "\\ONE\\two\\THREE", "network"), "1");
+    EXPECT_EQ(readValue(kTestKey + "\\ONE\\two\\THREE", "network"), "1");
 }
 
 TEST_F(RegTest, NamesDifferingInCaseAddressOneValue)
 {
-    create(kTestKey);
-    write(kTestKey, "MUSIC", "ON");
-    write(kTestKey, "Music", "OFF");
-    EXPECT_EQ(read(kTestKey, "music"), "OFF");
-    EXPECT_EQ(valueCount(kTestSub), 1);
+    createKey(kTestKey);
+    writeValue(kTestKey, "MUSIC", "ON");
+    writeValue(kTestKey, "Music", "OFF");
+    EXPECT_EQ(readValue(kTestKey, "music"), "OFF");
+    EXPECT_EQ(valueNames(kHkeyCurrentUser, kTestSub).size(), 1u);
 }
 
 TEST_F(RegTest, DeleteRemovesALeafButNotAKeyWithSubKeys)
 {
-    create(kTestKey + "\\Parent\\Child");
+    createKey(kTestKey + "\\Parent\\Child");
     std::string path = kTestKey + "\\Parent";
     Reg::DeleteKeyPath(path);
     EXPECT_NE(Reg::lLastResult, 0);
-    EXPECT_EQ(read(kTestKey + "\\Parent\\Child", "x"), std::string(255, ' '));
+    EXPECT_EQ(readValue(kTestKey + "\\Parent\\Child", "x"), std::string(255, ' '));
 
     path = kTestKey + "\\Parent\\Child";
     Reg::DeleteKeyPath(path);
     EXPECT_EQ(Reg::lLastResult, 0);
-    EXPECT_FALSE(read(kTestKey + "\\Parent\\Child", "x").hasValue());
+    EXPECT_FALSE(readValue(kTestKey + "\\Parent\\Child", "x").hasValue());
     path = kTestKey + "\\Parent";
     Reg::DeleteKeyPath(path);
     EXPECT_EQ(Reg::lLastResult, 0);
-    EXPECT_FALSE(read(kTestKey + "\\Parent", "x").hasValue());
+    EXPECT_FALSE(readValue(kTestKey + "\\Parent", "x").hasValue());
 }
 
 TEST_F(RegTest, ReadHandleCannotWriteAndWriteHandleCannotRead)
 {
-    create(kTestKey);
+    createKey(kTestKey);
     RegKey key = 0;
     ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyRead, &key), 0);
     const unsigned char data[] = "1";
@@ -285,8 +253,8 @@ TEST_F(RegTest, ReadHandleCannotWriteAndWriteHandleCannotRead)
 
 TEST_F(RegTest, QueryReportsMoreDataAndLeavesTheBufferForAMissingValue)
 {
-    create(kTestKey);
-    write(kTestKey, "Long", std::string(300, 'y'));
+    createKey(kTestKey);
+    writeValue(kTestKey, "Long", std::string(300, 'y'));
     RegKey key = 0;
     ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyRead, &key), 0);
     std::string buffer(255, ' ');
@@ -302,7 +270,7 @@ TEST_F(RegTest, QueryReportsMoreDataAndLeavesTheBufferForAMissingValue)
     EXPECT_EQ(buffer, std::string(255, ' '));
     RegCloseKey(key);
     // Longer than the buffer: the read gives what the buffer holds, 255 characters.
-    EXPECT_EQ(read(kTestKey, "Long").text().size(), 255u);
+    EXPECT_EQ(readValue(kTestKey, "Long").text().size(), 255u);
 }
 
 TEST(RegErrorTextTest, Table)

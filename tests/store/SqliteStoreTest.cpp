@@ -3,8 +3,8 @@
 // file is reported and left alone, permissions are reported and kept owner-only.
 #include "platform/registry_sqlite.h"
 #include "store/Reg.h"
-#include "tests/support/ReadResultPrinter.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/StoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,33 +28,17 @@ extern char **environ;
 namespace
 {
 
+using namespace storetest;
+
 const std::string kKey = StoreSandbox::kTestKey;
 std::string gSelf; // this test program, started again as a writer process
-
-ReadResult read(const std::string &name)
-{
-    std::string path = kKey;
-    return Reg::ReadKeyValue(path, name);
-}
-
-void write(const std::string &name, const std::string &value)
-{
-    std::string path = kKey;
-    Reg::WriteKeyValue(path, name, value);
-}
-
-void createKey()
-{
-    std::string path = kKey;
-    Reg::CreateKeyPath(path);
-}
 
 // Writer mode: writes PREFIX0..PREFIX(count-1), printing each index once its write returned.
 // Exits 1 at the first write that fails.
 int writerMain(const std::string &prefix, int count)
 {
     for (int i = 0; i < count; ++i) {
-        write(prefix + std::to_string(i), std::to_string(i));
+        writeValue(kKey, prefix + std::to_string(i), std::to_string(i));
         if (Reg::lLastResult != 0) {
             std::fprintf(stderr, "write %d failed: %d\n", i, Reg::lLastResult);
             return 1;
@@ -83,37 +67,6 @@ pid_t startWriter(const std::string &prefix, int count, int stdoutFd = -1)
     return pid;
 }
 
-int exitCodeOf(pid_t pid)
-{
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string fileBytes(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs `body` in a child process that has dropped root, since root ignores permission bits.
-// Returns the child's exit code; the body reports failures through it.
-int asUnprivileged(const std::string &ownFolder, int (*body)())
-{
-    passwd *nobody = getpwnam("nobody");
-    if (geteuid() == 0 && !nobody)
-        return -2;
-    if (geteuid() == 0)
-        EXPECT_EQ(chown(ownFolder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
-            _exit(99);
-        _exit(body());
-    }
-    return exitCodeOf(pid);
-}
-
 class SqliteStoreTest : public ::testing::Test
 {
 protected:
@@ -123,9 +76,9 @@ protected:
 
 TEST_F(SqliteStoreTest, ReadNeverCreatesTheFile)
 {
-    EXPECT_FALSE(read("Graphic").hasValue());
+    EXPECT_FALSE(readValue(kKey, "Graphic").hasValue());
     EXPECT_EQ(Reg::lLastResult, 2);
-    write("Graphic", "1");
+    writeValue(kKey, "Graphic", "1");
     EXPECT_FALSE(std::filesystem::exists(storeFile()));
 }
 
@@ -133,7 +86,7 @@ TEST_F(SqliteStoreTest, FolderAndFileAreOwnerOnly)
 {
     std::string nested = sandbox.folder() + "/new/store";
     setenv(platform::kStoreDirVariable, nested.c_str(), 1);
-    createKey();
+    createKey(kKey);
     ASSERT_EQ(Reg::lLastResult, 0);
     struct stat info {
     };
@@ -145,8 +98,8 @@ TEST_F(SqliteStoreTest, FolderAndFileAreOwnerOnly)
 
 TEST_F(SqliteStoreTest, AnotherProcessReadsWhatWasWritten)
 {
-    createKey();
-    write("Graphic", "2");
+    createKey(kKey);
+    writeValue(kKey, "Graphic", "2");
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t writer = startWriter("Other", 3, pipeFds[1]);
@@ -154,13 +107,13 @@ TEST_F(SqliteStoreTest, AnotherProcessReadsWhatWasWritten)
     ASSERT_EQ(exitCodeOf(writer), 0);
     close(pipeFds[0]);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(read("other" + std::to_string(i)), std::to_string(i));
-    EXPECT_EQ(read("Graphic"), "2");
+        EXPECT_EQ(readValue(kKey, "other" + std::to_string(i)), std::to_string(i));
+    EXPECT_EQ(readValue(kKey, "Graphic"), "2");
 }
 
 TEST_F(SqliteStoreTest, KilledWriterKeepsEveryReturnedWrite)
 {
-    createKey();
+    createKey(kKey);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t writer = startWriter("V", 100000, pipeFds[1]);
@@ -183,46 +136,45 @@ TEST_F(SqliteStoreTest, KilledWriterKeepsEveryReturnedWrite)
     sqlite3_finalize(check);
     sqlite3_close(db);
     for (int i = 0; i <= lastReturned; ++i)
-        ASSERT_EQ(read("V" + std::to_string(i)), std::to_string(i)) << "write " << i;
+        ASSERT_EQ(readValue(kKey, "V" + std::to_string(i)), std::to_string(i)) << "write " << i;
 }
 
 TEST_F(SqliteStoreTest, ConcurrentWritersBothSucceed)
 {
-    createKey();
+    createKey(kKey);
     constexpr int kEach = 150;
     pid_t first = startWriter("A", kEach);
     pid_t second = startWriter("B", kEach);
     // This process writes the same key at the same time too.
     for (int i = 0; i < kEach; ++i) {
-        write("C" + std::to_string(i), std::to_string(i));
+        writeValue(kKey, "C" + std::to_string(i), std::to_string(i));
         ASSERT_EQ(Reg::lLastResult, 0) << "write " << i;
     }
     EXPECT_EQ(exitCodeOf(first), 0);
     EXPECT_EQ(exitCodeOf(second), 0);
     for (const char *prefix : {"A", "B", "C"})
         for (int i = 0; i < kEach; ++i)
-            ASSERT_EQ(read(prefix + std::to_string(i)), std::to_string(i)) << prefix << i;
+            ASSERT_EQ(readValue(kKey, prefix + std::to_string(i)), std::to_string(i))
+                << prefix << i;
 }
 
 TEST_F(SqliteStoreTest, ForeignFileIsReportedAndKept)
 {
-    const std::string garbage =
-        "this is not a database, and it must stay as it is\n" + std::string(5000, '\x7f');
-    std::ofstream(storeFile(), std::ios::binary) << garbage;
-    EXPECT_FALSE(read("Graphic").hasValue());
+    const std::string garbage = writeNonDatabase(storeFile());
+    EXPECT_FALSE(readValue(kKey, "Graphic").hasValue());
     EXPECT_EQ(Reg::lLastResult, 1009);
-    createKey();
+    createKey(kKey);
     EXPECT_EQ(Reg::lLastResult, 1009);
-    write("Graphic", "1");
+    writeValue(kKey, "Graphic", "1");
     EXPECT_EQ(Reg::lLastResult, 1009);
     EXPECT_TRUE(fileBytes(storeFile()) == garbage) << "the foreign file was changed";
 }
 
 TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
 {
-    createKey();
+    createKey(kKey);
     for (int i = 0; i < 200; ++i)
-        write("Value" + std::to_string(i), std::string(100, 'v'));
+        writeValue(kKey, "Value" + std::to_string(i), std::string(100, 'v'));
     // Fold the write-ahead log into the file, then damage the pages after the header.
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
@@ -239,9 +191,9 @@ TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
     }
     const std::string damaged = fileBytes(storeFile());
     setenv(platform::kStoreDirVariable, (sandbox.folder() + "/").c_str(), 1); // a new connection
-    read("Value1");
+    readValue(kKey, "Value1");
     EXPECT_EQ(Reg::lLastResult, 1009);
-    write("Value1", "x");
+    writeValue(kKey, "Value1", "x");
     EXPECT_EQ(Reg::lLastResult, 1009);
     EXPECT_TRUE(fileBytes(storeFile()) == damaged) << "the damaged file was changed";
 }
@@ -249,14 +201,14 @@ TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
 TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
 {
     int code = asUnprivileged(sandbox.folder(), [] {
-        createKey();
-        write("Graphic", "1");
+        createKey(kKey);
+        writeValue(kKey, "Graphic", "1");
         if (Reg::lLastResult != 0)
             return 10;
         chmod(platform::registryStorePath().c_str(), 0400);
         setenv(platform::kStoreDirVariable, (std::string(getenv("KRL_STORE_DIR")) + "/").c_str(),
                1);
-        if (!(read("Graphic") == "1"))
+        if (!(readValue(kKey, "Graphic") == "1"))
             return 11;
         // WriteKeyValue ends with the close's status, so ask the store itself.
         platform::RegKey key = 0;
@@ -270,10 +222,10 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
             std::fprintf(stderr, "write to a read-only store gave %d\n", status);
             return 13;
         }
-        write("Graphic", "2");
-        return read("Graphic") == "1" ? 0 : 14;
+        writeValue(kKey, "Graphic", "2");
+        return readValue(kKey, "Graphic") == "1" ? 0 : 14;
     });
-    if (code == -2)
+    if (code == kNoUnprivilegedUser)
         GTEST_SKIP() << "no unprivileged user to drop to";
     EXPECT_EQ(code, 0);
 }
@@ -282,22 +234,22 @@ TEST_F(SqliteStoreTest, UnreadableFileAndFolderGiveAccessDenied)
 {
     int code = asUnprivileged(sandbox.folder(), [] {
         std::string folder = getenv("KRL_STORE_DIR");
-        createKey();
+        createKey(kKey);
         chmod(platform::registryStorePath().c_str(), 0);
         setenv(platform::kStoreDirVariable, (folder + "/").c_str(), 1);
-        if (read("Graphic").hasValue() || Reg::lLastResult != 5)
+        if (readValue(kKey, "Graphic").hasValue() || Reg::lLastResult != 5)
             return 20;
         chmod(platform::registryStorePath().c_str(), 0600);
         chmod(folder.c_str(), 0);
         setenv(platform::kStoreDirVariable, (folder + "//").c_str(), 1);
-        if (read("Graphic").hasValue() || Reg::lLastResult != 5)
+        if (readValue(kKey, "Graphic").hasValue() || Reg::lLastResult != 5)
             return 21;
-        createKey();
+        createKey(kKey);
         int result = Reg::lLastResult == 5 ? 0 : 22;
         chmod(folder.c_str(), 0700);
         return result;
     });
-    if (code == -2)
+    if (code == kNoUnprivilegedUser)
         GTEST_SKIP() << "no unprivileged user to drop to";
     EXPECT_EQ(code, 0);
 }

@@ -2,8 +2,8 @@
 #include "platform/registry_sqlite.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
-#include "tests/support/ReadResultPrinter.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/StoreTestHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +34,7 @@ ToolRun krreg(const QStringList &args, const QByteArray &input = {})
 
 ReadResult read(const std::string &name)
 {
-    std::string path = settings::GameKeyPath;
-    return Reg::ReadKeyValue(path, name);
+    return storetest::readValue(settings::GameKeyPath, name);
 }
 
 const QString kKey = "HKLM\\SOFTWARE\\Halvane Studios\\KestrinRealm";

@@ -1,0 +1,109 @@
+#pragma once
+// The SQLite database behind the registry functions on Linux: one connection per process, its
+// prepared statements, write transactions, and how SQLite's results map to registry statuses.
+// Used by registry_sqlite.cpp only.
+#include "registry.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace platform
+{
+
+// The registry status for an SQLite result (and the system error behind a failed open).
+RegStatus statusOf(int rc, int systemErrno = 0);
+
+class SqliteStore
+{
+public:
+    ~SqliteStore() { disconnect(); }
+
+    // The store of this process.
+    static SqliteStore &instance();
+
+    // Opens the database, creating the file when `create`; 0 on success.
+    RegStatus connect(bool create);
+    void disconnect();
+
+    // A prepared statement of this connection, kept for reuse; reset when the statement goes, so
+    // that no finished read keeps its snapshot of the file open. Without a statement, status()
+    // says why.
+    class Statement;
+    Statement statement(const char *sql);
+    // A failed step: a damaged file drops the connection, so that the next call looks again.
+    RegStatus fail(int rc);
+    // Steps a statement that returns no rows (or whose row is not needed).
+    RegStatus stepDone(sqlite3_stmt *stmt);
+
+    bool hasSchema() const { return hasSchema_; }
+    sqlite3 *db() const { return db_; }
+
+private:
+    RegStatus open(const std::string &path, bool emptyFile);
+    template <typename Check> RegStatus singleRow(const char *sql, Check check);
+    RegStatus createSchema();
+
+    sqlite3 *db_ = nullptr;
+    std::string path_;
+    bool hasSchema_ = false;
+    unsigned generation_ = 0; // counts closed connections
+    std::map<const char *, sqlite3_stmt *> statements_;
+};
+
+class SqliteStore::Statement
+{
+public:
+    Statement(sqlite3_stmt *stmt, const unsigned &generation, RegStatus status = kErrorSuccess)
+        : stmt_(stmt), generation_(generation), made_(generation), status_(status)
+    {
+    }
+    Statement(Statement &&other) noexcept
+        : stmt_(std::exchange(other.stmt_, nullptr)), generation_(other.generation_),
+          made_(other.made_), status_(other.status_)
+    {
+    }
+    Statement(const Statement &) = delete;
+    ~Statement()
+    {
+        // A damaged file found meanwhile has closed the connection and its statements.
+        if (stmt_ && generation_ == made_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    operator sqlite3_stmt *() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+    RegStatus status() const { return status_; }
+
+private:
+    sqlite3_stmt *stmt_;
+    const unsigned &generation_;
+    unsigned made_;
+    RegStatus status_;
+};
+
+// A write transaction that rolls back unless committed. A damaged file found inside it closes
+// the connection, and then there is nothing left to roll back.
+class SqliteTransaction
+{
+public:
+    explicit SqliteTransaction(SqliteStore &store);
+    ~SqliteTransaction();
+    SqliteTransaction(const SqliteTransaction &) = delete;
+    SqliteTransaction &operator=(const SqliteTransaction &) = delete;
+
+    // 0 once the transaction has begun, else the registry status of the failure.
+    RegStatus begun() const { return begun_; }
+    RegStatus commit();
+
+private:
+    SqliteStore &store_;
+    sqlite3 *db_;
+    RegStatus begun_;
+    bool done_ = false;
+};
+
+} // namespace platform
