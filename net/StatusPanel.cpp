@@ -1,6 +1,7 @@
 #include "StatusPanel.h"
 
 #include "GetIP.h"
+#include "StatusCheck.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,7 @@ StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T, std::s
 void StatusPanel::StartStatusProbe()
 {
     T_->RemoteHost = QString::fromStdString(GetIP(serverAddress_));
-    T_->RemotePort = QString(StatusProbePort).toInt();
+    T_->RemotePort = StatusProbePortNumber();
     T_->Connect();
 }
 
@@ -30,7 +31,7 @@ void StatusPanel::Command6_Click()
 {
     // The pictures only change their visibility: once both status pictures have been shown,
     // both stay visible, and Online lies above Offline.
-    if (T_->State() == sckConnected)
+    if (CheckShowsOnline(T_->State()))
         c_.Online->setVisible(true);
     else
         c_.Offline->setVisible(true);

@@ -33,8 +33,6 @@ public:
     // "Check Status".
     void Command6_Click();
 
-    static constexpr const char *StatusProbePort = "80";
-
 private:
     StatusControls c_;
     StatusSocket *T_;

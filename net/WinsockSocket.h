@@ -1,0 +1,47 @@
+#pragma once
+// The status probe's socket on Windows: a TCP client that connects in the background through
+// Winsock's asynchronous select. Its outcome arrives as a window message to a message-only window
+// of the socket's own, so the window that holds it routes nothing; the thread's message loop is
+// all it needs. Its states are the shared state machine's numbers (7 is connected).
+#include "SocketStateMachine.h"
+#include "platform/win32.h"
+
+#include <string>
+#include <vector>
+
+namespace net
+{
+
+class WinsockSocket
+{
+public:
+    // Throws PlatformError when the socket library or the socket's window cannot be set up.
+    WinsockSocket();
+    ~WinsockSocket();
+    WinsockSocket(const WinsockSocket &) = delete;
+    WinsockSocket &operator=(const WinsockSocket &) = delete;
+
+    std::string RemoteHost;
+    int RemotePort = 0;
+
+    // Starts connecting to RemoteHost:RemotePort and returns at once: a dotted address is
+    // connected to straight away, a name is first looked up in the background. A host that is
+    // empty or no address leaves the socket in error. Throws PlatformError when no socket can be
+    // made, and std::logic_error when the socket is not closed.
+    void Connect();
+    int State() const { return machine_.state(); }
+
+private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void startConnecting(in_addr address);
+    void onSelect(SOCKET socket, LPARAM lParam);
+    void onLookup(HANDLE lookup, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    SOCKET socket_ = INVALID_SOCKET;
+    HANDLE lookup_ = nullptr;
+    std::vector<char> hostEntry_;
+    SocketStateMachine machine_;
+};
+
+} // namespace net

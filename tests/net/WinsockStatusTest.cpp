@@ -1,0 +1,372 @@
+// The Win32 status probe and "Check Status" under Wine, against real Winsock listeners on the
+// server address's port 80 (loopback: the launcher is built for a 127.0.0.0/8 address here).
+// The panel's controls are plain Win32 controls in a window of the test's own; Online and
+// Offline show black and white bitmaps so that the picture seen on top can be read from pixels.
+#include "config/BuildOptions.h"
+#include "net/GetIP.h"
+#include "net/Win32StatusPanel.h"
+#include "net/WinsockSocket.h"
+#include "platform/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// Runs the thread's message loop until `done` holds or `ms` have passed.
+bool pumpUntil(const std::function<bool()> &done, DWORD ms = 10000)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done())
+            return true;
+        if (GetTickCount() - start > ms)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+void pumpFor(DWORD ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
+sockaddr_in addressOf(const char *host)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(80);
+    address.sin_addr.s_addr = inet_addr(host);
+    return address;
+}
+
+// A listener on port 80 of `host`. With `fullQueue`, its accept queue is filled by connections of
+// the test's own, so that a new connection's handshake stays pending.
+class Listener
+{
+public:
+    explicit Listener(const char *host = build::ServerAddress, bool fullQueue = false)
+    {
+        WSADATA reply;
+        WSAStartup(MAKEWORD(2, 2), &reply);
+        fd_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = addressOf(host);
+        if (bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            listen(fd_, fullQueue ? 0 : 16) != 0) {
+            error_ = WSAGetLastError();
+            return;
+        }
+        for (int i = 0; fullQueue && i < 3; ++i) {
+            SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+            u_long on = 1;
+            ioctlsocket(filler, FIONBIO, &on);
+            connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            fillers_.push_back(filler);
+        }
+        if (fullQueue)
+            Sleep(200);
+    }
+    ~Listener()
+    {
+        closeAll(fillers_);
+        closeAll(accepted_);
+        closesocket(fd_);
+        WSACleanup();
+    }
+    bool ok() const { return error_ == 0; }
+    std::string whyNot() const
+    {
+        return "cannot listen on port 80 of the server address (Winsock error " +
+               std::to_string(error_) + ")";
+    }
+    // Takes the queued connections off the queue, making room for a pending handshake.
+    void acceptAll()
+    {
+        u_long on = 1;
+        ioctlsocket(fd_, FIONBIO, &on);
+        for (SOCKET fd; (fd = accept(fd_, nullptr, nullptr)) != INVALID_SOCKET;)
+            accepted_.push_back(fd);
+    }
+    void closeAccepted() { closeAll(accepted_); }
+
+private:
+    static void closeAll(std::vector<SOCKET> &fds)
+    {
+        for (SOCKET fd : fds)
+            closesocket(fd);
+        fds.clear();
+    }
+    SOCKET fd_ = INVALID_SOCKET;
+    int error_ = 0;
+    std::vector<SOCKET> fillers_, accepted_;
+};
+
+constexpr RECT kPictures{40, 70, 161, 99}; // where the three pictures lie
+
+// The panel's four controls in a window, with Online made before or after Offline.
+class PanelWindow
+{
+public:
+    explicit PanelWindow(bool onlineFirst = true)
+    {
+        window = CreateWindowExA(0, "STATIC", "status panel", WS_OVERLAPPEDWINDOW, 100, 100, 260,
+                                 180, nullptr, nullptr, nullptr, nullptr);
+        Text1 = child("EDIT", ES_CENTER, 64, 16, 97, 13);
+        Image1 = child("STATIC", SS_GRAYRECT | WS_VISIBLE);
+        if (onlineFirst) {
+            Online = picture(RGB(0, 0, 0));
+            Offline = picture(RGB(255, 255, 255));
+        } else {
+            Offline = picture(RGB(255, 255, 255));
+            Online = picture(RGB(0, 0, 0));
+        }
+        SetWindowTextA(Text1, build::ServerAddress);
+    }
+    ~PanelWindow()
+    {
+        DestroyWindow(window);
+        for (HBITMAP bitmap : bitmaps_)
+            DeleteObject(bitmap);
+    }
+
+    net::Win32StatusControls controls() const { return {Text1, Image1, Offline, Online}; }
+    std::string text() const
+    {
+        char buffer[256] = {};
+        GetWindowTextA(Text1, buffer, sizeof buffer);
+        return buffer;
+    }
+    // The picture the player sees where the three lie, by window order and by its pixels.
+    std::string seen() const
+    {
+        const POINT centre{(kPictures.left + kPictures.right) / 2,
+                           (kPictures.top + kPictures.bottom) / 2};
+        HWND top = ChildWindowFromPointEx(window, centre, CWP_SKIPINVISIBLE);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        HDC dc = GetDC(window);
+        const COLORREF colour = GetPixel(dc, centre.x, centre.y);
+        ReleaseDC(window, dc);
+        const std::string byPixels = colour == RGB(0, 0, 0)         ? "black"
+                                     : colour == RGB(255, 255, 255) ? "white"
+                                                                    : std::to_string(colour);
+        const std::string byOrder = top == Online    ? "Online"
+                                    : top == Offline ? "Offline"
+                                    : top == Image1  ? "Image1"
+                                                     : "none";
+        return byOrder + "/" + byPixels;
+    }
+
+    HWND window, Text1, Image1, Offline, Online;
+
+private:
+    // A picture control showing a bitmap of one colour.
+    HWND picture(COLORREF colour)
+    {
+        const RECT area{0, 0, kPictures.right - kPictures.left, kPictures.bottom - kPictures.top};
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+        HDC dc = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        bitmaps_.push_back(bitmap);
+        HWND control = child("STATIC", SS_BITMAP);
+        SendMessageA(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        return control;
+    }
+    std::vector<HBITMAP> bitmaps_;
+
+    HWND child(const char *windowClass, DWORD style, int x = kPictures.left, int y = kPictures.top,
+               int w = kPictures.right - kPictures.left, int h = kPictures.bottom - kPictures.top)
+    {
+        return CreateWindowExA(0, windowClass, "", WS_CHILD | style | (style & WS_VISIBLE), x, y, w,
+                               h, window, nullptr, nullptr, nullptr);
+    }
+};
+
+class WinsockStatusTest : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        const DWORD begin = GetTickCount();
+        panel.StartStatusProbe();
+        panel.FillServerAddressBox();
+        ShowWindow(form.window, SW_SHOW);
+        UpdateWindow(form.window);
+        startMs = GetTickCount() - begin;
+    }
+    void check() { panel.Command6_Click(); }
+    bool visible(HWND picture) { return IsWindowVisible(picture); }
+    int state() { return T.State(); }
+
+    PanelWindow form;
+    net::WinsockSocket T;
+    net::Win32StatusPanel panel{form.controls(), &T, build::ServerAddress};
+    DWORD startMs = 0;
+};
+
+TEST_F(WinsockStatusTest, ConnectedProbeShowsOnlineAtEveryCheck)
+{
+    Listener server;
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    EXPECT_EQ(T.RemoteHost, build::ServerAddress);
+    EXPECT_EQ(T.RemotePort, 80);
+    ASSERT_TRUE(pumpUntil([&] { return state() == net::sckConnected; }));
+    for (int i = 0; i < 3; ++i) {
+        server.acceptAll();
+        check();
+        EXPECT_TRUE(visible(form.Online));
+        EXPECT_FALSE(visible(form.Offline));
+        EXPECT_FALSE(visible(form.Image1));
+        EXPECT_EQ(state(), net::sckConnected);
+    }
+    EXPECT_EQ(form.seen(), "Online/black");
+    EXPECT_EQ(form.text(), build::ServerAddress);
+}
+
+TEST_F(WinsockStatusTest, RefusedProbeShowsOffline)
+{
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return state() == net::sckError; }));
+    check();
+    EXPECT_TRUE(visible(form.Offline));
+    EXPECT_FALSE(visible(form.Online));
+    EXPECT_FALSE(visible(form.Image1));
+    EXPECT_EQ(form.seen(), "Offline/white");
+}
+
+TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
+{
+    Listener server(build::ServerAddress, true);
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    EXPECT_LT(startMs, 1000u);
+    pumpFor(300);
+    EXPECT_EQ(state(), net::sckConnecting);
+    check();
+    EXPECT_TRUE(visible(form.Offline));
+    EXPECT_FALSE(visible(form.Online));
+
+    // The handshake completes once the queue drains: a later check finds the probe connected,
+    // and both status pictures are visible, Online on top.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            server.acceptAll();
+            return state() == net::sckConnected;
+        },
+        20000));
+    check();
+    EXPECT_TRUE(visible(form.Offline));
+    EXPECT_TRUE(visible(form.Online));
+    EXPECT_EQ(form.seen(), "Online/black");
+}
+
+TEST(WinsockStatusOrderTest, ConnectionTheServerEndsShowsOfflineWithOnlineOnTop)
+{
+    for (bool onlineFirst : {true, false}) {
+        SCOPED_TRACE(onlineFirst ? "Online made first" : "Offline made first");
+        Listener server;
+        if (!server.ok())
+            GTEST_SKIP() << server.whyNot();
+        PanelWindow form(onlineFirst);
+        net::WinsockSocket T;
+        net::Win32StatusPanel panel(form.controls(), &T, build::ServerAddress);
+        panel.StartStatusProbe();
+        ShowWindow(form.window, SW_SHOW);
+        ASSERT_TRUE(pumpUntil([&] { return T.State() == net::sckConnected; }));
+        panel.Command6_Click();
+        server.acceptAll();
+        server.closeAccepted();
+        ASSERT_TRUE(pumpUntil([&] { return T.State() != net::sckConnected; }));
+        EXPECT_EQ(T.State(), net::sckClosing); // the peer ended it
+        panel.Command6_Click();
+        EXPECT_TRUE(IsWindowVisible(form.Offline));
+        EXPECT_TRUE(IsWindowVisible(form.Online));
+        EXPECT_EQ(form.seen(), "Online/black");
+        // The probe is never restarted: the server being back changes nothing.
+        server.acceptAll();
+        pumpFor(200);
+        EXPECT_EQ(T.State(), net::sckClosing);
+    }
+}
+
+TEST(WinsockSocketTest, HostNamesAreLookedUpInTheBackground)
+{
+    Listener server("127.0.0.1");
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    net::WinsockSocket T;
+    T.RemoteHost = "localhost";
+    T.RemotePort = 80;
+    T.Connect();
+    EXPECT_EQ(T.State(), net::sckResolvingHost);
+    ASSERT_TRUE(pumpUntil([&] { return T.State() == net::sckConnected; }));
+    EXPECT_THROW(T.Connect(), std::logic_error); // only a closed socket connects
+}
+
+TEST(WinsockSocketTest, HostsThatAreNoAddressEndInError)
+{
+    for (const char *host : {"", "no-such-host.invalid"}) {
+        SCOPED_TRACE(host);
+        net::WinsockSocket T;
+        T.RemoteHost = host;
+        T.RemotePort = 80;
+        T.Connect();
+        EXPECT_TRUE(pumpUntil([&] { return T.State() == net::sckError; }));
+    }
+}
+
+TEST(WinsockStatusLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
+{
+    PanelWindow form;
+    net::WinsockSocket T;
+    net::Win32StatusPanel panel(form.controls(), &T, "no-such-host.invalid");
+    panel.StartStatusProbe();
+    panel.FillServerAddressBox();
+    EXPECT_EQ(form.text(), "");
+    EXPECT_EQ(T.RemoteHost, "");
+    EXPECT_EQ(T.RemotePort, 80);
+    EXPECT_TRUE(pumpUntil([&] { return T.State() == net::sckError; }));
+    panel.Command6_Click();
+    // The window is not shown here: the pictures' own visibility is read.
+    auto shown = [](HWND picture) {
+        return (GetWindowLongA(picture, GWL_STYLE) & WS_VISIBLE) != 0;
+    };
+    EXPECT_TRUE(shown(form.Offline));
+    EXPECT_FALSE(shown(form.Online));
+    EXPECT_FALSE(shown(form.Image1));
+}
+
+// The probe holds the socket library: the address box's look-up, which starts and cleans it up,
+// does not take the connection with it.
+TEST_F(WinsockStatusTest, AddressLookUpAfterTheProbeKeepsItConnected)
+{
+    Listener server;
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    EXPECT_EQ(net::GetIP(build::ServerAddress), build::ServerAddress);
+    ASSERT_TRUE(pumpUntil([&] { return state() == net::sckConnected; }));
+    EXPECT_EQ(net::GetIP("localhost"), "127.0.0.1");
+    pumpFor(100);
+    EXPECT_EQ(state(), net::sckConnected);
+}
+
+} // namespace
