@@ -1,0 +1,270 @@
+#include "Form1.h"
+
+#include "MessageBoxes.h"
+#include "app/LauncherCore.h"
+#include "config/BuildOptions.h"
+#include "extras/SoundSwitch.h"
+#include "platform/syserror.h"
+#include "platform/visualstyles.h"
+#include "settings/PanelHandlers.h"
+#include "store/Reg.h"
+
+#include <exception>
+#include <vector>
+
+namespace win32ui
+{
+namespace
+{
+
+constexpr const char *kWindowClass = "KestrinLauncherForm1";
+// Fixed single border: a caption with the window menu, minimise and close; no resizing, no
+// maximise.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+
+std::string windowText(HWND window)
+{
+    std::vector<char> text(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1);
+    int length = GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+    return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+} // namespace
+
+Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
+{
+    Initialize();
+    // Icon 1 is the program file's, icon 2 the window's.
+    WNDCLASSEXA type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = windowProc;
+    type.hInstance = instance;
+    type.hIcon =
+        static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(2), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    type.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(2), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
+    type.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    type.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    type.lpszClassName = kWindowClass;
+    if (!RegisterClassExA(&type))
+        platform::throwSystemError("RegisterClassExA", static_cast<int>(GetLastError()));
+
+    RECT frame{0, 0, form1::kClientWidth, form1::kClientHeight};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    window_ = CreateWindowExA(kExStyle, kWindowClass, form1::kCaption, kStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                              nullptr, nullptr, instance, this);
+    if (!window_)
+        platform::throwSystemError("CreateWindowExA(Form1)", static_cast<int>(GetLastError()));
+    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(builder_.font(false)), FALSE);
+    controls_ = builder_.createControls(window_);
+    net_.created(window_);
+    // The address box starts with the server's address; start-up may replace it.
+    SetWindowTextA(controls_[form1::Text1], build::ServerAddress);
+
+    // The store's one message, the format message, shows as the launcher's own message box.
+    Reg::SetMessageSink([this](const std::string &prompt) { showMessage({prompt}); });
+}
+
+Form1::~Form1()
+{
+    Reg::SetMessageSink(nullptr);
+    if (window_)
+        DestroyWindow(window_);
+}
+
+void Form1::Initialize()
+{
+    platform::InitCommonControls();
+}
+
+bool Form1::Load()
+{
+    return app::Load({[this](const app::Message &message) { showMessage(message); },
+                      [this] { net_.StartStatusProbe(); }, [this] { net_.FillServerAddressBox(); },
+                      [this] { net_.PointWebPanes(); }});
+}
+
+void Form1::showCentred()
+{
+    RECT work, frame;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(window_, &frame);
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    shown_ = true;
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+}
+
+int Form1::run()
+{
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (swallowsKey(message))
+            continue;
+        if (IsDialogMessageA(window_, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return exitCode_;
+}
+
+bool Form1::swallowsKey(const MSG &message) const
+{
+    // Enter and Esc press nothing anywhere in the window. The combo's open list keeps them: Enter
+    // chooses the item, Esc closes the list.
+    switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        break;
+    default:
+        return false;
+    }
+    if (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE)
+        return false;
+    if (message.hwnd != window_ && !IsChild(window_, message.hwnd))
+        return false;
+    return !SendMessageA(controls_[form1::Combo1], CB_GETDROPPEDSTATE, 0, 0);
+}
+
+LRESULT CALLBACK Form1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrA(
+            window, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA *>(lParam)->lpCreateParams));
+    auto *form = reinterpret_cast<Form1 *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!form || !form->window_)
+        return DefWindowProcA(window, message, wParam, lParam);
+    return form->handle(message, wParam, lParam);
+}
+
+LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (net_.onMessage(message, wParam, lParam, result))
+        return result;
+    switch (message) {
+    case WM_COMMAND: {
+        int index = FormBuilder::indexOf(reinterpret_cast<HWND>(lParam));
+        if (index >= 0)
+            onCommand(index, HIWORD(wParam));
+        return 0; // IDOK and IDCANCEL from Enter and Esc press nothing
+    }
+    case WM_HSCROLL:
+        guarded([&] { panel_.onScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)); });
+        return 0;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        if (HBRUSH brush = builder_.controlColours(reinterpret_cast<HDC>(wParam),
+                                                   reinterpret_cast<HWND>(lParam)))
+            return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_ACTIVATE:
+        // Activate comes once, as the shown window first becomes active; being activated again
+        // after the player has been in another program is not Activate.
+        if (LOWORD(wParam) != WA_INACTIVE && shown_ && !activated_) {
+            activated_ = true;
+            guarded([this] { Activate(); });
+        }
+        break;
+    case WM_CLOSE:
+        unload(); // the close box acts as Exit
+        return 0;
+    case WM_DESTROY:
+        window_ = nullptr;
+        PostQuitMessage(exitCode_);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+void Form1::onCommand(int index, int code)
+{
+    guarded([&] {
+        if (panel_.onCommand(index, code) || code != BN_CLICKED)
+            return;
+        switch (index) {
+        case form1::Command4:
+            return Command4_Click();
+        case form1::Command5:
+            return unload(); // Exit
+        case form1::Command1:
+            return Command1_Click();
+        case form1::Command7:
+            return Command7_Click();
+        case form1::Command6:
+            return net_.Command6_Click();
+        case form1::Command2:
+            return net_.Command2_Click();
+        case form1::Command3:
+            return net_.Command3_Click();
+        default:
+            return; // the pictures do nothing
+        }
+    });
+}
+
+void Form1::Activate()
+{
+    settings::PanelLoad(panel_);
+}
+
+void Form1::Command4_Click()
+{
+    const std::string address = windowText(controls_[form1::Text1]);
+    if (app::Command4_Click(address, [this](const app::Message &message) { showMessage(message); }))
+        unload();
+}
+
+void Form1::Command1_Click()
+{
+    extras::Command1_Click([this](const std::string &prompt, const std::string &title) {
+        showMessage({prompt, app::MessageIcon::Information, title});
+    });
+}
+
+void Form1::Command7_Click()
+{
+    extras::Command7_Click([this](const std::string &prompt, const std::string &title) {
+        showMessage({prompt, app::MessageIcon::Information, title});
+    });
+}
+
+void Form1::unload()
+{
+    if (window_)
+        DestroyWindow(window_);
+}
+
+void Form1::guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return;
+    } catch (const std::exception &failure) {
+        showMessage(app::UnhandledFailureMessage(failure.what()));
+    } catch (...) {
+        showMessage(app::UnhandledFailureMessage("a failure of unknown kind"));
+    }
+    exitCode_ = 1;
+    unload();
+}
+
+void Form1::showMessage(const app::Message &message) const
+{
+    ShowMessage(message, shown_ ? window_ : nullptr);
+}
+
+} // namespace win32ui
