@@ -6,9 +6,30 @@
 
 namespace platform
 {
+namespace
+{
+
+// A program of the client folder ("VKR.exe") is the file of that name in the working directory:
+// CreateProcessA given no program name would look in the launcher's own folder, the system
+// folders and PATH first. The URL opener is the system's, found as Windows finds it.
+std::string programInWorkingDirectory(const std::string &commandLine)
+{
+    std::string program = commandLine.substr(0, commandLine.find(' '));
+    if (program == kUrlOpener || program.size() < 4 ||
+        program.compare(program.size() - 4, 4, ".exe") != 0)
+        return {};
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(program.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full)
+        throwSystemError("GetFullPathNameA(\"" + program + "\")", static_cast<int>(GetLastError()));
+    return std::string(full, length);
+}
+
+} // namespace
 
 std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
 {
+    std::string program = programInWorkingDirectory(commandLine);
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back('\0');
     STARTUPINFOA startup{};
@@ -16,8 +37,8 @@ std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(windowStyle);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!CreateProcessA(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr,
+                        nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         throwSystemError("CreateProcessA(\"" + commandLine + "\")",
                          static_cast<int>(GetLastError()));
     CloseHandle(process.hThread);
