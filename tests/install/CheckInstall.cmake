@@ -9,7 +9,12 @@ endif()
 set(expected
     bin/kestrin-launcher
     bin/krreg
+    bin/kestrin-launcher-menu-entry
     lib/kestrin-launcher/libkestrin-webview.so
+    share/man/man1/kestrin-launcher.1.gz
+    share/man/man1/krreg.1.gz
+    share/man/man1/kestrin-launcher-menu-entry.1.gz
+    share/doc/kestrin-launcher/copyright
     share/applications/kestrin-launcher.desktop
     share/icons/hicolor/16x16/apps/kestrin-launcher.png
     share/icons/hicolor/32x32/apps/kestrin-launcher.png)
@@ -18,7 +23,7 @@ foreach(path ${expected})
         message(FATAL_ERROR "not installed: ${path}")
     endif()
 endforeach()
-foreach(program kestrin-launcher krreg)
+foreach(program kestrin-launcher krreg kestrin-launcher-menu-entry)
     execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE notRunnable)
     if(notRunnable)
         message(FATAL_ERROR "not runnable: bin/${program}")
