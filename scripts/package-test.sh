@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Tests the packages as a player gets them. Run after scripts/test.sh (as .ci/run does), as root,
+# on a machine where the package is not installed:
+# - makes the Debian package from build/ and checks it with lintian (no errors) and its version;
+# - installs it with apt-get, writes a player's menu entry for a client folder whose name needs
+#   the desktop entry's escapes, starts the installed launcher from that entry under X, sees its
+#   window and presses "Play VKR", which starts the stand-in client there;
+# - purges the package and checks that nothing it installed is left;
+# - when build-win32 holds the Windows launcher, makes the zip and checks that its program file
+#   is the one the Windows tests ran.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+[ "$(id -u)" -eq 0 ] || { echo "package-test.sh installs a package: run it as root" >&2; exit 1; }
+if dpkg-query -W -f='${Status}' kestrin-launcher 2>/dev/null | grep -q "installed"; then
+    echo "kestrin-launcher is installed here; the test would replace and remove it" >&2
+    exit 1
+fi
+
+apt=(apt-get -y -qq -o DPkg::Lock::Timeout=300)
+export DEBIAN_FRONTEND=noninteractive
+title="VellKR Client Launcher   " # the launcher's window
+work=$(mktemp -d)
+pids=()
+installed=no
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    [ $installed = no ] || "${apt[@]}" purge kestrin-launcher >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "package test: $*" >&2
+    exit 1
+}
+step() { echo "== $*"; }
+# waitFor SECONDS COMMAND...: true once COMMAND succeeds, polling every 0.2 s.
+waitFor() {
+    local tries=$(($1 * 5))
+    shift
+    for _ in $(seq "$tries"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.2; done
+    return 1
+}
+
+if [ -z "${DISPLAY:-}" ]; then
+    display=":$((80 + RANDOM % 9))"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    export DISPLAY=$display
+fi
+xdpyinfo >/dev/null 2>&1 || waitFor 10 xdpyinfo || fail "no X display at $DISPLAY"
+
+step "Debian package"
+cmake --build build --target all >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+address=$(sed -n 's/^KRL_SERVER_ADDRESS:STRING=//p' build/CMakeCache.txt)
+rm -rf build/packages
+(cd build && cpack -G DEB >/dev/null)
+deb=$(echo "$top"/build/packages/kestrin-launcher_*.deb)
+[ -f "$deb" ] || fail "cpack made no package"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
+grep -v "running with root privileges" "$work/lintian" || true
+
+# What the package holds, and which of its paths (shared folders) were here before it.
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$work/contents"
+while read -r path; do [ ! -e "$path" ] || echo "$path"; done <"$work/contents" >"$work/before"
+
+step "install"
+"${apt[@]}" install --no-install-recommends "$deb" >/dev/null
+installed=yes
+dpkg -L kestrin-launcher | grep -v '^/\.$' >"$work/listed"
+for path in /usr/bin/kestrin-launcher /usr/bin/krreg /usr/bin/kestrin-launcher-menu-entry \
+    /usr/lib/kestrin-launcher/libkestrin-webview.so /usr/share/applications/kestrin-launcher.desktop \
+    /usr/share/man/man1/kestrin-launcher.1.gz /usr/share/man/man1/krreg.1.gz; do
+    grep -qx "$path" "$work/listed" || fail "the package lacks $path"
+done
+desktop-file-validate /usr/share/applications/kestrin-launcher.desktop
+/usr/bin/krreg /? | grep -q "krreg query" || fail "the installed krreg does not run"
+
+step "menu entry for a client folder, the installed launcher started from it"
+client="$work/Games/Kestrin Realm \"mine\" Königreich"
+mkdir -p "$client" "$work/store" "$work/run" "$work/data"
+chmod 700 "$work/run"
+cp build/tools/vkr-standin "$client/VKR.exe"
+export KRL_STORE_DIR="$work/store" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data"
+export KRL_STANDIN_REPORT="$work/standin-report"
+kestrin-launcher-menu-entry "$client"
+entry=$(echo "$work"/data/applications/kestrin-launcher-*.desktop)
+[ -f "$entry" ] || fail "no menu entry was written"
+desktop-file-validate "$entry"
+
+# gio launches the entry as the desktop's menu would: Exec= in the folder Path= names.
+gio launch "$entry" >"$work/launched.log" 2>&1 || fail "gio launch: $(cat "$work/launched.log")"
+waitFor 60 xwininfo -name "$title" || fail "the installed launcher's window did not show"
+window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+launcher=$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = \([0-9]*\)$/\1/p')
+[ -n "$launcher" ] || fail "the launcher's window names no process"
+pids+=("$launcher")
+[ "$(readlink "/proc/$launcher/exe")" = /usr/bin/kestrin-launcher ] || fail "not the installed launcher"
+[ "$(readlink "/proc/$launcher/cwd")" = "$client" ] || fail "the launcher does not run in the client folder"
+# The browser engine's library comes from the package once the window is on the screen.
+waitFor 30 grep -q /usr/lib/kestrin-launcher/libkestrin-webview.so "/proc/$launcher/maps" ||
+    fail "the launcher did not load the installed browser engine"
+
+# "Play VKR" (Command4, 304,560 81x33): the stand-in client reports what it found, and the
+# launcher ends.
+cmake --build build --target xclick >/dev/null
+played=no
+for _ in $(seq 30); do
+    build/tests/support/xclick "$title" 344 576 >/dev/null 2>&1 || true
+    if waitFor 1 test -s "$KRL_STANDIN_REPORT"; then played=yes && break; fi
+done
+[ $played = yes ] || fail "Play did not start the client"
+waitFor 5 grep -q "^MicOption=" "$KRL_STANDIN_REPORT" || fail "the client's report is cut short"
+standin=$(sed -n 's/^pid=//p' "$KRL_STANDIN_REPORT")
+pids+=("$standin")
+grep -qxF "cwd=$client" "$KRL_STANDIN_REPORT" || fail "the client did not start in its folder"
+grep -qxF "Server1=$address" "$KRL_STANDIN_REPORT" || fail "the client did not get $address"
+waitFor 10 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
+kill "$standin"
+
+step "purge"
+"${apt[@]}" purge kestrin-launcher >/dev/null
+installed=no
+! dpkg-query -W kestrin-launcher >/dev/null 2>&1 || fail "dpkg still knows the package"
+ls /var/lib/dpkg/info/kestrin-launcher.* >/dev/null 2>&1 && fail "dpkg keeps files of the package"
+sort -u "$work/listed" "$work/contents" | while read -r path; do
+    if [ -e "$path" ] && ! grep -qxF "$path" "$work/before"; then
+        echo "left behind: $path" >&2
+        echo left
+    fi
+done | grep -q left && fail "the package left files behind"
+
+if [ -f build-win32/packaging/zip-program.txt ]; then
+    exe=$(cat build-win32/packaging/zip-program.txt)
+    step "Windows zip"
+    tested=$(sha256sum <"$exe")
+    rm -rf build-win32/packages
+    (cd build-win32 && cpack -G ZIP >/dev/null)
+    zip=$(echo "$top"/build-win32/packages/kestrin-launcher-*.zip)
+    [ -f "$zip" ] || fail "cpack made no zip"
+    (cd "$work" && mkdir zip && cd zip && unzip -q "$zip")
+    (cd "$work/zip" && find . -type f | sort) >"$work/zip-files"
+    folder=$(basename "$zip" .zip)
+    printf './%s/README.txt\n./%s/kestrin-launcher.exe\n' "$folder" "$folder" |
+        cmp -s - "$work/zip-files" || fail "the zip holds: $(cat "$work/zip-files")"
+    [ "$(sha256sum <"$work/zip/$folder/kestrin-launcher.exe")" = "$tested" ] ||
+        fail "the zip's kestrin-launcher.exe is not the one the Windows tests ran"
+    grep -q "VKR.exe" "$work/zip/$folder/README.txt" || fail "the zip's note does not say where"
+    echo "$(basename "$zip"): kestrin-launcher.exe ${tested%% *}"
+else
+    echo "== No Windows launcher in the build-win32 configuration: no zip made"
+fi
+echo "package test passed: $(basename "$deb")"
