@@ -1,6 +1,5 @@
-// The version record that resources/launcher.rc puts into the program file carries the project's
-// version: read back from a program built with the same resources, as Windows' file properties
-// read it.
+// The version record that resources/launcher.rc puts into the launcher's program file carries the
+// project's version: read back from kestrin-launcher.exe as Windows' file properties read it.
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +9,23 @@
 namespace
 {
 
-std::string ownVersionRecord()
+// The program file's path as the build names it; under Wine a Unix path is drive Z:.
+std::string programFile()
 {
-    char path[MAX_PATH];
-    EXPECT_GT(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    std::string path = KRL_LAUNCHER_FILE;
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    for (char &c : path)
+        c = c == '/' ? '\\' : c;
+    return path;
+}
+
+std::string versionRecord(const std::string &path)
+{
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
     std::string record(size, '\0');
-    if (size == 0 || !GetFileVersionInfoA(path, 0, size, record.data()))
+    if (size == 0 || !GetFileVersionInfoA(path.c_str(), 0, size, record.data()))
         return {};
     return record;
 }
@@ -36,8 +44,8 @@ std::string recordText(std::string &record, const char *name)
 
 TEST(VersionRecordTest, CarriesTheProjectVersion)
 {
-    std::string record = ownVersionRecord();
-    ASSERT_FALSE(record.empty()) << "the program file has no version record";
+    std::string record = versionRecord(programFile());
+    ASSERT_FALSE(record.empty()) << programFile() << " has no version record";
 
     VS_FIXEDFILEINFO *fixed = nullptr;
     UINT length = 0;
