@@ -3,10 +3,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -39,9 +40,13 @@ bool endsWithExe(const std::string &name)
 
 bool isWindowsProgram(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     char magic[2] = {};
-    return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+    bool windows = read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    close(fd);
+    return windows;
 }
 
 } // namespace
@@ -77,9 +82,17 @@ std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
     posix_spawnattr_init(&attributes);
     // A session of its own: the program does not go when the launcher's terminal or group does.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    // The program gets the standard streams as the file actions leave them, and nothing else of
+    // the launcher: not the browser engine's files, sockets and pipes, whose other ends would
+    // keep the engine's helper processes alive as long as the program runs. Actions that set
+    // descriptors 0 to 2 go before this one.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
     pid_t pid = 0;
-    int error = searchPath ? posix_spawnp(&pid, raw[0], nullptr, &attributes, raw.data(), environ)
-                           : posix_spawn(&pid, raw[0], nullptr, &attributes, raw.data(), environ);
+    int error = searchPath ? posix_spawnp(&pid, raw[0], &files, &attributes, raw.data(), environ)
+                           : posix_spawn(&pid, raw[0], &files, &attributes, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
         throwSystemError("run \"" + commandLine + "\" (" + argv[0] + ")", error);

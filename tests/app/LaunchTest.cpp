@@ -4,6 +4,7 @@
 #include "platform/windowlookup.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/X11Windows.h"
 
@@ -11,6 +12,10 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -52,6 +57,44 @@ TEST(LaunchProgramTest, PlayWritesTheServerAddressStartsTheClientAndEnds)
     EXPECT_EQ(folder.messages(), QStringList{"Private VKR Client Launcher\tnone\tvKR is running"});
     folder.stopStandIn();
     EXPECT_EQ(second.answerBoxAndWait("Private VKR Client Launcher"), 0);
+}
+
+// A client that stays the program the launcher started: a script that records its process
+// number and becomes "sleep", whose open descriptors are then exactly those it inherited.
+const QByteArray kRecordingClient = "#!/bin/sh\necho $$ > client.pid\nexec sleep 60\n";
+
+TEST(LaunchProgramTest, ClientInheritsNothingButStreamsEnvironmentAndFolderAndLauncherEndsWholly)
+{
+    // Whatever the launcher leaves behind when it ends comes to this process, not to init.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ClientFolder folder;
+    folder.write("VKR.exe", kRecordingClient);
+    QFile::setPermissions(folder.file("VKR.exe"), QFile::ReadOwner | QFile::ExeOwner);
+    LauncherProcess launcher(folder, {"KRL_INHERIT_CHECK=passed on"});
+    ASSERT_TRUE(launcher.waitForWindow());
+    const pid_t launcherPid = pid_t(launcher.process().processId());
+    // The browser engine is up when its helper processes run beside the launcher.
+    ASSERT_TRUE(waitFor([&] { return !childrenOf(launcherPid).empty(); }));
+    ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForExit(0) >= 0; }));
+    EXPECT_EQ(launcher.waitForExit(), 0);
+    ASSERT_TRUE(waitFor([&] { return folder.lines("client.pid").size() == 1; }));
+    const pid_t client = folder.lines("client.pid").front().toInt();
+    ASSERT_TRUE(waitFor([&] { return programName(client) == "sleep"; }));
+
+    const QStringList descriptors = openDescriptors(client);
+    EXPECT_EQ(descriptors.size(), 3) << descriptors.join('\n').toStdString();
+    for (int fd = 0; fd < std::min(3, int(descriptors.size())); ++fd)
+        EXPECT_TRUE(descriptors[fd].startsWith(QString::number(fd) + " ->"))
+            << descriptors[fd].toStdString();
+    EXPECT_EQ(workingFolder(client), QDir(folder.path()).canonicalPath());
+    EXPECT_TRUE(hasEnvironmentEntry(client, "KRL_INHERIT_CHECK=passed on"));
+    // Nothing else of the launcher lives on beside the client.
+    EXPECT_TRUE(waitFor([&] { return childrenOf(getpid()) == std::vector<pid_t>{client}; }, 10000))
+        << childrenOf(getpid()).size() << " processes left";
+
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 TEST(LaunchProgramTest, ClientThatCannotRunEndsTheLauncherWithAMessage)

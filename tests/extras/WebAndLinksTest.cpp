@@ -3,6 +3,7 @@
 // run an xdg-open stand-in, put first on PATH, that records what it was given.
 #include "config/BuildOptions.h"
 #include "extras/WebPane.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TinyHttpServer.h"
 #include "tests/support/WindowFixture.h"
 
@@ -14,6 +15,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace
 {
@@ -119,6 +123,27 @@ TEST_F(LinksTest, HomePageAndForumOpenTheirAddressesEachPress)
     EXPECT_EQ(opened()[1], forum);
     EXPECT_EQ(opened()[2], forum);
     EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LinksTest, BrowserOpenerInheritsOnlyTheStandardStreams)
+{
+    // An opener that records its process number and becomes "sleep": its open descriptors are
+    // then exactly those it inherited from the window, browser engine and all.
+    folder.write("bin/xdg-open", "#!/bin/sh\necho $$ > \"" +
+                                     folder.file("opener.pid").toLocal8Bit() +
+                                     "\"\nexec sleep 30\n");
+    startWithPanes();
+    ASSERT_GT(openDescriptors(getpid()).size(), 10); // the engine's files, sockets and pipes
+    click("Command3");
+    ASSERT_TRUE(waitFor([&] { return folder.lines("opener.pid").size() == 1; }));
+    const pid_t opener = folder.lines("opener.pid").front().toInt();
+    ASSERT_TRUE(waitFor([&] { return programName(opener) == "sleep"; }));
+    const QStringList descriptors = openDescriptors(opener);
+    kill(opener, SIGKILL);
+    ASSERT_EQ(descriptors.size(), 3) << descriptors.join('\n').toStdString();
+    for (int fd = 0; fd < 3; ++fd)
+        EXPECT_TRUE(descriptors[fd].startsWith(QString::number(fd) + " ->"));
     EXPECT_TRUE(messages.isEmpty());
 }
 

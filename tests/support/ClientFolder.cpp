@@ -5,6 +5,7 @@
 #include "platform/windowlookup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -31,7 +32,9 @@ void processEventsFor(int ms)
 
 ClientFolder::ClientFolder()
 {
-    if (!dir_.isValid())
+    if (!dir_.isValid() || !QDir(dir_.path()).mkdir("runtime") ||
+        !QFile::setPermissions(file("runtime"),
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw std::runtime_error("no temporary folder");
 }
 
@@ -88,6 +91,7 @@ QProcessEnvironment ClientFolder::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KRL_MESSAGE_LOG", file("messages.log"));
     env.insert("KRL_STANDIN_REPORT", file("standin-report.txt"));
+    env.insert("XDG_RUNTIME_DIR", runtimeDir());
     return env; // KRL_STORE_DIR is already this test's private store
 }
 

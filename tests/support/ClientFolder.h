@@ -38,7 +38,11 @@ public:
     // Every message box the launcher showed: "caption<TAB>icon<TAB>prompt".
     QStringList messages() const;
 
-    // Environment of programs started here: the private store and message log.
+    // The runtime folder (XDG_RUNTIME_DIR) of launchers started here, where their single-instance
+    // lock lives: launchers of other folders, and other test programs, do not see them.
+    QString runtimeDir() const { return file("runtime"); }
+
+    // Environment of programs started here: the private store, message log and runtime folder.
     QProcessEnvironment environment() const;
 
 private:

@@ -1,0 +1,183 @@
+// The single-instance flag of the real launcher program: only the user can hold it, it holds
+// across network namespaces, and a launcher that dies releases it. Each launcher runs as a
+// process of its own on the test's X display.
+#include "platform/windowlookup.h"
+#include "tests/support/ClientFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+const QString kSingleInstance = "VKR Launcher\tinformation\tYou should run 1 launcher at the time";
+
+// A process of another user (nobody) that takes all it can of what a launcher might use as its
+// flag: abstract socket names after the launcher user's uid, and a lock on every file of the
+// given ones that it can make or open. It holds them until the object goes.
+class OtherUsersHold
+{
+public:
+    OtherUsersHold(const passwd &user, const QStringList &lockFiles)
+    {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> paths;
+        for (const QString &file : lockFiles)
+            paths.push_back(file.toStdString());
+        const std::string names[] = {"kestrin-launcher-" + std::to_string(getuid()),
+                                     "kestrin-launcher-0"};
+        uid_t uid = user.pw_uid;
+        gid_t gid = user.pw_gid;
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(99);
+            char held = 0;
+            for (const std::string &name : names) {
+                int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                std::memcpy(address.sun_path + 1, name.data(), name.size());
+                bind(fd, reinterpret_cast<sockaddr *>(&address),
+                     socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
+            }
+            for (const std::string &path : paths) {
+                int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+                if (fd < 0)
+                    fd = open(path.c_str(), O_RDONLY);
+                if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0)
+                    ++held;
+            }
+            if (write(ready[1], &held, 1) != 1)
+                _exit(98);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char held = -1;
+        if (pid_ > 0 && read(ready[0], &held, 1) == 1)
+            held_ = held;
+        close(ready[0]);
+    }
+    ~OtherUsersHold()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // How many of the lock files it holds a lock on; -1 when it did not start.
+    int held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int held_ = -1;
+};
+
+// Waits until no launcher's window is left from an earlier launcher.
+bool noLauncherWindow()
+{
+    return waitFor([] { return platform::findTopLevelWindow(LauncherProcess::WindowTitle) == 0; });
+}
+
+// Starts a launcher that must show its window, and then one beside it that must refuse to.
+void expectOneLauncherOnly(const ClientFolder &folder, const QStringList &env)
+{
+    ASSERT_TRUE(noLauncherWindow());
+    LauncherProcess first(folder, env);
+    ASSERT_TRUE(first.waitForWindow());
+    EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
+    LauncherProcess second(folder, env);
+    ASSERT_TRUE(second.waitForMessages(1));
+    EXPECT_EQ(second.answerBoxAndWait("VKR Launcher"), 0);
+    EXPECT_EQ(folder.messages(), QStringList{kSingleInstance});
+    EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+TEST(InstanceFlagTest, AnotherUserCannotHoldTheFlag)
+{
+    passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (!nobody)
+        GTEST_SKIP() << "needs root, to run a process as another user";
+    // Folders that the other user can reach: one of its own, and one of the launcher user's
+    // that is open to everyone. Neither may hold the launcher's lock: the launcher takes the
+    // store's folder instead.
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    chmod(shared.path().toLocal8Bit(), 0755);
+    const QString theirs = shared.filePath("theirs"), open = shared.filePath("open");
+    ASSERT_TRUE(QDir(shared.path()).mkdir("theirs") && QDir(shared.path()).mkdir("open"));
+    ASSERT_EQ(chown(theirs.toLocal8Bit(), nobody->pw_uid, nobody->pw_gid), 0);
+    chmod(theirs.toLocal8Bit(), 0700);
+    chmod(open.toLocal8Bit(), 0777);
+
+    struct Case {
+        const char *what;
+        QString runtimeDir; // empty: the client folder's private one
+        bool holdsThere;    // the other user holds a lock in the runtime folder
+    };
+    const Case cases[] = {
+        {"private runtime folder", "", false},
+        {"runtime folder of the other user's", theirs, true},
+        {"runtime folder open to all", open, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientFolder folder;
+        const QString runtime = c.runtimeDir.isEmpty() ? folder.runtimeDir() : c.runtimeDir;
+        const QString storeDir = QString::fromLocal8Bit(qgetenv("KRL_STORE_DIR"));
+        OtherUsersHold hold(
+            *nobody, {runtime + "/kestrin-launcher.lock", storeDir + "/kestrin-launcher.lock"});
+        ASSERT_EQ(hold.held(), c.holdsThere ? 1 : 0);
+        expectOneLauncherOnly(folder, {"XDG_RUNTIME_DIR=" + runtime});
+        QFile::remove(theirs + "/kestrin-launcher.lock");
+        QFile::remove(open + "/kestrin-launcher.lock");
+    }
+    // No runtime folder at all: the store's folder holds the flag.
+    ClientFolder folder;
+    expectOneLauncherOnly(folder, {"XDG_RUNTIME_DIR="});
+}
+
+TEST(InstanceFlagTest, FlagHoldsAcrossNetworkNamespacesAndGoesWithALauncherThatDies)
+{
+    ASSERT_TRUE(noLauncherWindow());
+    ClientFolder folder;
+    LauncherProcess first(folder);
+    ASSERT_TRUE(first.waitForWindow());
+    {
+        LauncherProcess elsewhere(folder, {}, [] {
+            if (unshare(CLONE_NEWNET) != 0)
+                _exit(99);
+        });
+        ASSERT_TRUE(elsewhere.waitForMessages(1) || elsewhere.waitForExit(0) == 99);
+        if (elsewhere.waitForExit(0) == 99)
+            GTEST_SKIP() << "cannot make a network namespace";
+        EXPECT_EQ(elsewhere.answerBoxAndWait("VKR Launcher"), 0);
+        EXPECT_EQ(folder.messages(), QStringList{kSingleInstance});
+    }
+    first.process().kill(); // SIGKILL: nothing of the launcher runs on the way out
+    ASSERT_TRUE(first.process().waitForFinished());
+    ASSERT_TRUE(noLauncherWindow());
+    QFile::remove(folder.file("messages.log"));
+    LauncherProcess next(folder);
+    EXPECT_TRUE(next.waitForWindow());
+    EXPECT_TRUE(folder.messages().isEmpty());
+}
+
+} // namespace
