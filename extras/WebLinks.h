@@ -1,29 +1,18 @@
 #pragma once
-// The two web panes' pages and the two links opened in the system's web browser.
-#include <QString>
-#include <QUrl>
+// The two web panes of the Qt window and their pages; the links are in Links.h.
+#include "Links.h"
 
 #include <QUrl>
-#include <string>
 
 class WebPane;
 
 namespace extras
 {
 
-QUrl NewsPageUrl(); // "http://" WebSiteHost "/center.html", shown in Account
-QUrl VotePageUrl(); // "http://" WebSiteHost "/vote.html", shown in ThongBao
-
-// The command lines of "Home Page" and "Forum": the browser opener, one blank, the URL.
-std::string HomePageCommandLine();
-std::string ForumCommandLine();
+QUrl NewsPageUrl(); // shown in Account
+QUrl VotePageUrl(); // shown in ThongBao
 
 // Start-up: Account, then ThongBao, is pointed at its page.
 void PointWebPanes(WebPane *Account, WebPane *ThongBao);
-
-// "Home Page" and "Forum": run their command lines, each press anew. A command line that cannot
-// be started throws PlatformError.
-void Command2_Click();
-void Command3_Click();
 
 } // namespace extras

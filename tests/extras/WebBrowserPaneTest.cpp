@@ -1,0 +1,356 @@
+// The Win32 web panes under Wine, against a real HTTP server on the web site's loopback address.
+//
+// What this cannot see: Wine here has no HTML engine (the tests run with mshtml turned off, and
+// Debian ships none for it), so no page is ever drawn, and the control's own error page for a
+// site that is down cannot be looked at either. What it does see: the system's web browser
+// control hosted in the panes, the URL each pane navigates to and in which order (the control's
+// BeforeNavigate2 event through its connection point, and its LocationURL), the requests the
+// server receives, the control's NavigateError for a site that is down, and that the launcher
+// neither waits for a page nor shows a message.
+#include "extras/WebBrowserPane.h"
+#include "config/BuildOptions.h"
+#include "extras/Links.h"
+#include "platform/win32.h"
+
+#include <exdisp.h>
+#include <exdispid.h>
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+bool pumpUntil(const std::function<bool()> &done, DWORD ms = 10000)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done())
+            return true;
+        if (GetTickCount() - start > ms)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
+std::string narrow(const wchar_t *text)
+{
+    std::string result;
+    for (; text && *text; ++text)
+        result += static_cast<char>(*text);
+    return result;
+}
+
+// What the panes' controls report, in order: "Account before http://...".
+class Events
+{
+public:
+    void add(std::string event)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(std::move(event));
+    }
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+    bool has(const std::string &event)
+    {
+        auto list = all();
+        return std::find(list.begin(), list.end(), event) != list.end();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+// The control's DWebBrowserEvents2, advised through its connection point.
+class EventSink : public IDispatch
+{
+public:
+    EventSink(IWebBrowser2 *browser, std::string pane, Events &events)
+        : pane_(std::move(pane)), events_(events)
+    {
+        IConnectionPointContainer *container = nullptr;
+        if (SUCCEEDED(browser->QueryInterface(IID_IConnectionPointContainer,
+                                              reinterpret_cast<void **>(&container)))) {
+            container->FindConnectionPoint(DIID_DWebBrowserEvents2, &point_);
+            container->Release();
+        }
+        if (point_)
+            point_->Advise(this, &cookie_);
+    }
+    ~EventSink()
+    {
+        if (point_) {
+            point_->Unadvise(cookie_);
+            point_->Release();
+        }
+    }
+    bool advised() const { return cookie_ != 0; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
+            *object = this;
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT *count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *) override
+    {
+        return E_NOTIMPL;
+    }
+    // The arguments come last first: BeforeNavigate2(pDisp, URL, ...) has URL at 5 of 7,
+    // NavigateError(pDisp, URL, Frame, StatusCode, Cancel) at 3 of 5.
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS *arguments,
+                                     VARIANT *, EXCEPINFO *, UINT *) override
+    {
+        if (id == DISPID_BEFORENAVIGATE2 && arguments->cArgs == 7)
+            events_.add(pane_ + " before " + url(arguments->rgvarg[5]));
+        else if (id == DISPID_NAVIGATEERROR && arguments->cArgs == 5)
+            events_.add(pane_ + " error " + url(arguments->rgvarg[3]));
+        return S_OK;
+    }
+
+private:
+    static std::string url(const VARIANT &argument)
+    {
+        const VARIANT *value =
+            argument.vt == (VT_BYREF | VT_VARIANT) ? argument.pvarVal : &argument;
+        return value->vt == VT_BSTR ? narrow(value->bstrVal) : "?";
+    }
+    std::string pane_;
+    Events &events_;
+    IConnectionPoint *point_ = nullptr;
+    DWORD cookie_ = 0;
+};
+
+// A small HTTP server on port 80 of the web site's address. It answers only once released, so
+// that the test sees that the panes do not wait for their pages.
+class SiteServer
+{
+public:
+    SiteServer()
+    {
+        WSADATA reply;
+        WSAStartup(MAKEWORD(2, 2), &reply);
+        released_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(80);
+        address.sin_addr.s_addr = inet_addr(build::WebSiteHost);
+        if (bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            listen(listener_, 16) != 0) {
+            error_ = WSAGetLastError();
+            return;
+        }
+        acceptor_ = std::thread([this] {
+            while (!stopping_) {
+                fd_set ready;
+                FD_ZERO(&ready);
+                FD_SET(listener_, &ready);
+                timeval wait{0, 50000};
+                if (select(0, &ready, nullptr, nullptr, &wait) == 1) {
+                    SOCKET client = accept(listener_, nullptr, nullptr);
+                    if (client != INVALID_SOCKET)
+                        clients_.emplace_back([this, client] { serve(client); });
+                }
+            }
+        });
+    }
+    ~SiteServer()
+    {
+        release();
+        stopping_ = true;
+        if (acceptor_.joinable())
+            acceptor_.join();
+        closesocket(listener_);
+        for (auto &client : clients_)
+            client.join();
+        CloseHandle(released_);
+        WSACleanup();
+    }
+    bool ok() const { return error_ == 0; }
+    std::string whyNot() const
+    {
+        return "cannot listen on the web site's port 80 (Winsock error " + std::to_string(error_) +
+               ")";
+    }
+    void release() { SetEvent(released_); }
+    Events requests; // "GET /center.html", in the order they came
+    std::atomic<int> answered{0};
+
+private:
+    void serve(SOCKET client)
+    {
+        std::string request;
+        char buffer[1024];
+        for (int got; request.find("\r\n\r\n") == std::string::npos &&
+                      (got = recv(client, buffer, sizeof buffer, 0)) > 0;)
+            request.append(buffer, got);
+        const std::string line = request.substr(0, request.find(" HTTP/"));
+        requests.add(line);
+        WaitForSingleObject(released_, 20000);
+        const std::string body = "<html><body>" + line + "</body></html>";
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                  body;
+        ++answered;
+        send(client, reply.data(), static_cast<int>(reply.size()), 0);
+        shutdown(client, SD_SEND);
+        closesocket(client);
+    }
+    HANDLE released_;
+    SOCKET listener_ = INVALID_SOCKET;
+    int error_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> clients_;
+};
+
+// The visible top-level windows of this process other than `form`: a message box would be one.
+struct WindowSearch {
+    HWND form;
+    int count;
+};
+
+BOOL CALLBACK countOther(HWND window, LPARAM data)
+{
+    auto *search = reinterpret_cast<WindowSearch *>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && window != search->form && IsWindowVisible(window))
+        ++search->count;
+    return TRUE;
+}
+
+int otherWindows(HWND form)
+{
+    WindowSearch search{form, 0};
+    EnumWindows(countOther, reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+// A form with the two panes' places, as the window has them, the panes in them and a sink on each.
+class PanesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        form = CreateWindowExA(0, "STATIC", "panes", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0,
+                               560, 640, nullptr, nullptr, nullptr, nullptr);
+        HWND frame =
+            CreateWindowExA(0, "BUTTON", "Please Vote ", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 0,
+                            521, 120, form, nullptr, nullptr, nullptr);
+        accountPlace = place(form, 7, 128, 521, 281);
+        thongBaoPlace = place(frame, 8, 18, 505, 97);
+        Account = std::make_unique<extras::WebBrowserPane>(accountPlace);
+        ThongBao = std::make_unique<extras::WebBrowserPane>(thongBaoPlace);
+        ASSERT_NE(Account->browser(), nullptr) << "no web browser control in this system";
+        ASSERT_NE(ThongBao->browser(), nullptr);
+        accountSink = std::make_unique<EventSink>(Account->browser(), "Account", events);
+        thongBaoSink = std::make_unique<EventSink>(ThongBao->browser(), "ThongBao", events);
+        ASSERT_TRUE(accountSink->advised() && thongBaoSink->advised());
+        ShowWindow(form, SW_SHOW);
+    }
+    void TearDown() override
+    {
+        accountSink.reset();
+        thongBaoSink.reset();
+        Account.reset();
+        ThongBao.reset();
+        DestroyWindow(form);
+    }
+    static HWND place(HWND parent, int x, int y, int w, int h)
+    {
+        return CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, x, y, w, h, parent, nullptr,
+                               nullptr, nullptr);
+    }
+    static std::string location(extras::WebBrowserPane &pane)
+    {
+        BSTR url = nullptr;
+        pane.browser()->get_LocationURL(&url);
+        std::string result = narrow(url);
+        SysFreeString(url);
+        return result;
+    }
+
+    HWND form = nullptr, accountPlace = nullptr, thongBaoPlace = nullptr;
+    std::unique_ptr<extras::WebBrowserPane> Account, ThongBao;
+    Events events;
+    std::unique_ptr<EventSink> accountSink, thongBaoSink;
+};
+
+const std::string kSite = std::string("http://") + build::WebSiteHost;
+
+TEST_F(PanesTest, PanesFillTheirPlaces)
+{
+    for (auto [pane, place] :
+         {std::pair{Account.get(), accountPlace}, {ThongBao.get(), thongBaoPlace}}) {
+        RECT inner, outer;
+        GetWindowRect(pane->window(), &inner);
+        GetWindowRect(place, &outer);
+        EXPECT_EQ(GetParent(pane->window()), place);
+        EXPECT_TRUE(EqualRect(&inner, &outer));
+    }
+}
+
+TEST_F(PanesTest, AccountThenThongBaoNavigateToTheirPagesWithoutWaiting)
+{
+    SiteServer site;
+    if (!site.ok())
+        GTEST_SKIP() << site.whyNot();
+    extras::PointWebPanes(Account.get(), ThongBao.get());
+    // The two navigations began, in this order, and the panes returned before any page came
+    // back (the server holds its answers for 20 s or until released).
+    EXPECT_EQ(site.answered, 0);
+    EXPECT_EQ(events.all(), (std::vector<std::string>{"Account before " + kSite + "/center.html",
+                                                      "ThongBao before " + kSite + "/vote.html"}));
+    ASSERT_TRUE(pumpUntil([&] {
+        return site.requests.has("GET /center.html") && site.requests.has("GET /vote.html");
+    }));
+    site.release();
+    pumpUntil([&] { return location(*Account) != "" && location(*ThongBao) != ""; }, 3000);
+    EXPECT_EQ(location(*Account), kSite + "/center.html");
+    EXPECT_EQ(location(*ThongBao), kSite + "/vote.html");
+    EXPECT_EQ(otherWindows(form), 0);
+}
+
+TEST_F(PanesTest, SiteThatIsDownIsLeftToTheControlAndShowsNoMessage)
+{
+    extras::PointWebPanes(Account.get(), ThongBao.get());
+    // Nothing listens on the web site's address: the control reports the error to itself.
+    EXPECT_TRUE(pumpUntil([&] {
+        return events.has("Account error " + kSite + "/center.html") &&
+               events.has("ThongBao error " + kSite + "/vote.html");
+    }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(otherWindows(form), 0);
+    EXPECT_TRUE(IsWindow(Account->window()) && IsWindow(ThongBao->window()));
+}
+
+} // namespace
