@@ -63,6 +63,12 @@ deb=$(echo "$top"/build/packages/kestrin-launcher_*.deb)
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
 grep -v "running with root privileges" "$work/lintian" || true
 
+# The package holds what `cmake --install` installs, no more and no less.
+cmake --install build --prefix "$work/prefix" >/dev/null
+(cd "$work/prefix" && find . -type f | sed 's|^\./|/usr/|' | sort) >"$work/installs"
+dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort >"$work/files"
+diff "$work/installs" "$work/files" >&2 || fail "the package differs from what cmake --install installs"
+
 # What the package holds, and which of its paths (shared folders) were here before it.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$work/contents"
 while read -r path; do [ ! -e "$path" ] || echo "$path"; done <"$work/contents" >"$work/before"
