@@ -11,12 +11,19 @@ namespace
 
 // A program of the client folder ("VKR.exe") is the file of that name in the working directory:
 // CreateProcessA given no program name would look in the launcher's own folder, the system
-// folders and PATH first. The URL opener is the system's, found as Windows finds it.
+// folders and PATH first. The URL opener is the system's own, in the Windows folder: searched
+// for, an explorer.exe put into the client folder would run in its place.
 std::string programInWorkingDirectory(const std::string &commandLine)
 {
     std::string program = commandLine.substr(0, commandLine.find(' '));
-    if (program == kUrlOpener || program.size() < 4 ||
-        program.compare(program.size() - 4, 4, ".exe") != 0)
+    if (program == kUrlOpener) {
+        char windows[MAX_PATH];
+        UINT length = GetSystemWindowsDirectoryA(windows, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH)
+            throwSystemError("GetSystemWindowsDirectoryA", static_cast<int>(GetLastError()));
+        return std::string(windows, length) + '\\' + program;
+    }
+    if (program.size() < 4 || program.compare(program.size() - 4, 4, ".exe") != 0)
         return {};
     char full[MAX_PATH];
     DWORD length = GetFullPathNameA(program.c_str(), sizeof full, full, nullptr);
