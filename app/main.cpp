@@ -1,20 +1,16 @@
 // The launcher: started from the game client's folder, it takes nothing from its command line.
 #include "Form1.h"
+#include "extras/EngineArguments.h"
 
 #include <QApplication>
 
 #include <cstdlib>
 #include <exception>
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
-#ifndef _WIN32
-    // Chromium's sandbox cannot run as root; only then is it turned off.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-#endif
-    QApplication application(argc, argv);
+    EngineArguments arguments(argc, argv);
+    QApplication application(arguments.argc(), arguments.argv());
     QApplication::setApplicationName("kestrin-launcher");
     QApplication::setDesktopFileName("kestrin-launcher");
 

@@ -1,0 +1,47 @@
+#include "EngineArguments.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+
+// Qt's X11 OpenGL setting, read on the first use of OpenGL: the engine's start.
+constexpr const char *kGlIntegration = "QT_XCB_GL_INTEGRATION";
+
+} // namespace
+
+std::vector<std::string> EngineArguments::switches(SetUp setUp)
+{
+    std::vector<std::string> result;
+    if (setUp == SetUp::Launcher)
+        result.push_back("--process-per-site");
+    // Chromium's sandbox cannot run as root; only then is it turned off.
+    if (geteuid() == 0)
+        result.push_back("--no-sandbox");
+    return result;
+}
+
+EngineArguments::EngineArguments(int argc, char **argv, SetUp setUp)
+{
+    for (int i = 0; i < argc; ++i)
+        values_.push_back(argv[i]);
+    // The engine takes the arguments after this one as its own.
+    values_.push_back("--webEngineArgs");
+    for (std::string &value : switches(setUp))
+        values_.push_back(std::move(value));
+    for (std::string &value : values_)
+        pointers_.push_back(value.data());
+    argc_ = static_cast<int>(pointers_.size());
+    pointers_.push_back(nullptr);
+    // A player's own choice stands.
+    if (setUp == SetUp::Launcher)
+        setenv(kGlIntegration, "none", 0);
+}
+
+void EngineArguments::engineStarted()
+{
+    if (const char *value = std::getenv(kGlIntegration); value && std::strcmp(value, "none") == 0)
+        unsetenv(kGlIntegration);
+}
