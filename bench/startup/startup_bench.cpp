@@ -1,11 +1,17 @@
 // Start-up of the launcher against a bare Qt window of the same size, in alternating runs on the
-// current X display: the time from exec to the top-level window being mapped (MapNotify on the
-// root); the time until the window shows the settings panel loaded (the X server's damage reports
-// for the window, each followed by a look at the graphic quality slider, until it shows the
-// position that the store holds); and the peak resident memory of the whole process tree against
-// a minimal program with two browser views showing the same pages.
+// current X display: the time from exec to the top-level window being mapped; the time until the
+// window shows the settings panel loaded (the X server's damage reports for the window, each
+// followed by a look at the graphic quality slider, until it shows the position that the store
+// holds); how many top-level windows the launcher shows in a run (a window destroyed and made
+// anew counts twice); and the peak memory (PSS and RSS) of the whole process tree, against a
+// minimal program with two browser views showing the same pages, with Chromium's defaults and
+// with the launcher's set-up.
+//
+// All of it runs twice: on the bare display, then under a window manager (openbox, started on
+// the display) as on a desktop. A display that has a window manager already gets one pass.
 //
 //   startup_bench [runs]      (default 10; needs port 80 on the web site's address for the pages)
+#include "TreeMemory.h"
 #include "config/BuildOptions.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameSettings.h"
@@ -20,12 +26,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -52,39 +58,48 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Resident memory of every process in the process group, in MiB.
-double groupResidentMiB(pid_t group)
-{
-    double kib = 0;
-    DIR *proc = opendir("/proc");
-    for (dirent *entry; proc && (entry = readdir(proc));) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        int pgrp = 0;
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d %d", &state, &ppid, &pgrp) != 3 ||
-            pgrp != group)
-            continue;
-        std::ifstream status(std::string("/proc/") + entry->d_name + "/status");
-        for (std::string field; std::getline(status, field);)
-            if (field.rfind("VmRSS:", 0) == 0)
-                kib += std::atof(field.c_str() + 6);
-    }
-    if (proc)
-        closedir(proc);
-    return kib / 1024;
-}
-
 struct Run {
-    double mapMs = -1, panelMs = -1, peakMiB = 0;
-    int remaps = 0; // windows mapped after the first
+    double mapMs = -1, panelMs = -1;
+    int windows = 0; // top-level windows of the program that were shown
+    TreeMemory peak;
+};
+
+struct Display {
+    xcb_connection_t *x = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    uint8_t damageEvent = 0;
+    xcb_atom_t netWmPid = XCB_ATOM_NONE;
+
+    xcb_atom_t atom(const char *name) const
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            x, xcb_intern_atom(x, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return result;
+    }
+    // The process that made a window, as the toolkit states it (_NET_WM_PID).
+    pid_t ownerOf(xcb_window_t window) const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            x, xcb_get_property(x, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        pid_t pid =
+            reply && xcb_get_property_value_length(reply) == 4
+                ? static_cast<pid_t>(*static_cast<uint32_t *>(xcb_get_property_value(reply)))
+                : 0;
+        free(reply);
+        return pid;
+    }
+    bool hasWindowManager() const
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            x,
+            xcb_get_property(x, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        bool present = reply && xcb_get_property_value_length(reply) == 4;
+        free(reply);
+        return present;
+    }
 };
 
 // Where the graphic quality slider lies in the launcher's window.
@@ -106,10 +121,7 @@ std::vector<uint8_t> sliderPixels(xcb_connection_t *x, xcb_window_t window)
     return pixels;
 }
 
-// Starts `program` in `folder` as a process group of its own and watches it for `settleMs`
-// after its window is mapped.
-Run runOnce(xcb_connection_t *x, uint8_t damageEvent, const std::string &program,
-            const std::string &folder, int settleMs)
+pid_t spawn(const std::vector<std::string> &command, const std::string &folder, bool ownGroup)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -118,72 +130,26 @@ Run runOnce(xcb_connection_t *x, uint8_t damageEvent, const std::string &program
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
-    pid_t pid = 0;
-    const Clock::time_point start = Clock::now();
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ) != 0) {
-        std::perror(program.c_str());
-        std::exit(1);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
     }
+    std::vector<char *> argv;
+    for (const std::string &word : command)
+        argv.push_back(const_cast<char *>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int failure = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return failure == 0 ? pid : -1;
+}
 
-    Run run;
-    xcb_window_t window = XCB_WINDOW_NONE;
-    xcb_damage_damage_t damage = 0;
-    std::vector<std::pair<xcb_window_t, xcb_damage_damage_t>> damages;
-    std::vector<std::pair<double, std::vector<uint8_t>>> frames; // slider pixels after damage
-    Clock::time_point deadline = start + std::chrono::seconds(30);
-    pollfd watched{xcb_get_file_descriptor(x), POLLIN, 0};
-    while (Clock::now() < deadline) {
-        poll(&watched, 1, 20);
-        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
-            uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_CREATE_NOTIFY) {
-                // Every new top-level window is watched from its creation, so that no paint
-                // after the map goes unseen; the one that is mapped is the program's window.
-                auto *created = reinterpret_cast<xcb_create_notify_event_t *>(event);
-                if (!created->override_redirect) {
-                    xcb_damage_damage_t watch = xcb_generate_id(x);
-                    xcb_damage_create(x, watch, created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-                    xcb_flush(x);
-                    damages.emplace_back(created->window, watch);
-                }
-            } else if (type == XCB_MAP_NOTIFY) {
-                // The latest mapped window is the program's: Qt makes its window anew when the
-                // first browser view arrives in it.
-                auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                for (const auto &[candidate, watch] : damages)
-                    if (!map->override_redirect && map->window == candidate) {
-                        if (run.mapMs < 0) {
-                            run.mapMs = msSince(start, Clock::now());
-                            deadline = Clock::now() + std::chrono::milliseconds(settleMs);
-                        } else {
-                            ++run.remaps;
-                        }
-                        window = candidate;
-                        damage = watch;
-                    }
-            } else if (type == damageEvent + XCB_DAMAGE_NOTIFY) {
-                auto *notify = reinterpret_cast<xcb_damage_notify_event_t *>(event);
-                xcb_damage_subtract(x, notify->damage, XCB_NONE, XCB_NONE);
-                if (notify->damage == damage)
-                    frames.emplace_back(msSince(start, Clock::now()), sliderPixels(x, window));
-            }
-            free(event);
-        }
-        run.peakMiB = std::max(run.peakMiB, groupResidentMiB(pid));
-    }
-    std::vector<uint8_t> settled = window ? sliderPixels(x, window) : std::vector<uint8_t>();
-    for (const auto &entry : damages)
-        xcb_damage_destroy(x, entry.second);
-    killpg(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    // The panel is loaded from the first frame on whose slider looks as it does at the end. The
-    // window is made anew when the browser arrives, and draws a few pixels differently then;
-    // a slider whose handle has moved differs in hundreds of bytes.
+// The panel is loaded from the first frame on whose slider looks as it does at the end; a
+// slider whose handle has moved differs in hundreds of bytes.
+double panelLoadedMs(const std::vector<std::pair<double, std::vector<uint8_t>>> &frames,
+                     const std::vector<uint8_t> &settled)
+{
     auto alike = [&settled](const std::vector<uint8_t> &pixels) {
         if (pixels.size() != settled.size() || settled.empty())
             return false;
@@ -196,11 +162,85 @@ Run runOnce(xcb_connection_t *x, uint8_t damageEvent, const std::string &program
         bool same = true;
         for (std::size_t j = i; j < frames.size() && same; ++j)
             same = alike(frames[j].second);
-        if (same) {
-            run.panelMs = frames[i].first;
-            break;
+        if (same)
+            return frames[i].first;
+    }
+    return -1;
+}
+
+// Starts `command` in `folder` as a process group of its own and watches it for `settleMs`
+// after its window is mapped. Memory is sampled from a little after the map on, so that reading
+// the tree's page tables does not slow the start that is being timed.
+Run runOnce(const Display &display, const std::vector<std::string> &command,
+            const std::string &folder, int settleMs, bool sampleMemory)
+{
+    xcb_connection_t *x = display.x;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn(command, folder, true);
+    if (pid < 0) {
+        std::perror(command[0].c_str());
+        std::exit(1);
+    }
+    Run run;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_damage_damage_t damage = 0;
+    std::vector<std::pair<xcb_window_t, xcb_damage_damage_t>> watched;
+    std::set<xcb_window_t> shown;
+    std::vector<std::pair<double, std::vector<uint8_t>>> frames; // slider pixels after damage
+    Clock::time_point deadline = start + std::chrono::seconds(30), nextSample = deadline;
+    pollfd events{xcb_get_file_descriptor(x), POLLIN, 0};
+    while (Clock::now() < deadline) {
+        poll(&events, 1, 20);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(x)) {
+            uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                // Every new top-level window is watched from its creation, so that no paint
+                // after the map goes unseen, and so that its map is seen also once a window
+                // manager has put it into a frame of its own.
+                auto *created = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                if (!created->override_redirect) {
+                    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                    xcb_change_window_attributes(x, created->window, XCB_CW_EVENT_MASK, &mask);
+                    xcb_damage_damage_t watch = xcb_generate_id(x);
+                    xcb_damage_create(x, watch, created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+                    xcb_flush(x);
+                    watched.emplace_back(created->window, watch);
+                }
+            } else if (type == XCB_MAP_NOTIFY) {
+                auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                for (const auto &[candidate, watch] : watched)
+                    if (!map->override_redirect && map->window == candidate &&
+                        !shown.count(candidate) && display.ownerOf(candidate) == pid) {
+                        shown.insert(candidate);
+                        ++run.windows;
+                        if (run.mapMs < 0) {
+                            run.mapMs = msSince(start, Clock::now());
+                            deadline = Clock::now() + std::chrono::milliseconds(settleMs);
+                            nextSample = Clock::now() + std::chrono::milliseconds(100);
+                        }
+                        window = candidate;
+                        damage = watch;
+                    }
+            } else if (type == display.damageEvent + XCB_DAMAGE_NOTIFY) {
+                auto *notify = reinterpret_cast<xcb_damage_notify_event_t *>(event);
+                xcb_damage_subtract(x, notify->damage, XCB_NONE, XCB_NONE);
+                if (notify->damage == damage)
+                    frames.emplace_back(msSince(start, Clock::now()), sliderPixels(x, window));
+            }
+            free(event);
+        }
+        if (sampleMemory && Clock::now() >= nextSample) {
+            run.peak.keepPeak(TreeMemory::ofGroup(pid));
+            nextSample = Clock::now() + std::chrono::milliseconds(50);
         }
     }
+    std::vector<uint8_t> settled = window ? sliderPixels(x, window) : std::vector<uint8_t>();
+    for (const auto &entry : watched)
+        xcb_damage_destroy(x, entry.second);
+    xcb_flush(x);
+    killpg(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    run.panelMs = panelLoadedMs(frames, settled);
     return run;
 }
 
@@ -236,6 +276,78 @@ void serveSite(const std::string &root)
     }).detach();
 }
 
+struct Programs {
+    std::vector<std::string> launcher, bare, twoViews, twoViewsLauncherSetUp;
+    std::string folder;
+};
+
+void measure(const Display &display, const Programs &programs, int runs, const char *title)
+{
+    std::vector<double> launcherMap, launcherPanel, bareMap, windows;
+    std::vector<double> pss[3], rss[3]; // launcher, two views, two views with its set-up
+    runOnce(display, programs.bare, programs.folder, 300, false); // warm the caches once
+    runOnce(display, programs.launcher, programs.folder, 300, false);
+    std::printf("%s\n", title);
+    for (int i = 0; i < runs; ++i) {
+        Run a = runOnce(display, programs.launcher, programs.folder, 2500, true);
+        Run b = runOnce(display, programs.bare, programs.folder, 300, false);
+        launcherMap.push_back(a.mapMs);
+        launcherPanel.push_back(a.panelMs);
+        bareMap.push_back(b.mapMs);
+        windows.push_back(a.windows);
+        pss[0].push_back(a.peak.pssMiB);
+        rss[0].push_back(a.peak.rssMiB);
+        if (i < 5) {
+            Run v = runOnce(display, programs.twoViews, programs.folder, 2500, true);
+            Run w = runOnce(display, programs.twoViewsLauncherSetUp, programs.folder, 2500, true);
+            pss[1].push_back(v.peak.pssMiB);
+            rss[1].push_back(v.peak.rssMiB);
+            pss[2].push_back(w.peak.pssMiB);
+            rss[2].push_back(w.peak.rssMiB);
+        }
+        std::printf("  run %2d: launcher mapped %6.1f ms, panel loaded %6.1f ms, %d top-level "
+                    "window(s), %d processes, PSS %6.1f MiB, RSS %6.1f MiB; bare window mapped "
+                    "%6.1f ms\n",
+                    i + 1, a.mapMs, a.panelMs, a.windows, a.peak.processes, a.peak.pssMiB,
+                    a.peak.rssMiB, b.mapMs);
+    }
+    const double map = median(launcherMap), panel = median(launcherPanel),
+                 reference = median(bareMap);
+    std::printf("  medians over %d alternating runs\n", runs);
+    std::printf("    window mapped:     launcher %6.1f ms, bare Qt window %6.1f ms: ratio %.2f "
+                "(target 1.5)\n",
+                map, reference, map / reference);
+    std::printf("    panel loaded:      launcher %6.1f ms: ratio %.2f to the bare window "
+                "(target 2)\n",
+                panel, panel / reference);
+    std::printf("    top-level windows: launcher %.0f per run, %.0f at most (target 1)\n",
+                median(windows), *std::max_element(windows.begin(), windows.end()));
+    std::printf("    peak PSS:          launcher %6.1f MiB, two views %6.1f MiB: ratio %.2f "
+                "(target 0.85); two views with the launcher's set-up %6.1f MiB\n",
+                median(pss[0]), median(pss[1]), median(pss[0]) / median(pss[1]), median(pss[2]));
+    std::printf("    peak RSS:          launcher %6.1f MiB, two views %6.1f MiB: ratio %.2f; "
+                "two views with the launcher's set-up %6.1f MiB\n\n",
+                median(rss[0]), median(rss[1]), median(rss[0]) / median(rss[1]), median(rss[2]));
+}
+
+// Starts openbox on the display and waits until it manages the screen.
+pid_t startWindowManager(const Display &display, const std::string &folder)
+{
+    pid_t pid = spawn({"openbox", "--sm-disable"}, folder, false);
+    for (int i = 0; pid > 0 && i < 100 && !display.hasWindowManager(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (pid < 0 || !display.hasWindowManager()) {
+        std::fprintf(stderr, "openbox did not start: no run under a window manager\n");
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return pid;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,68 +355,60 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     const std::string here = std::filesystem::canonical("/proc/self/exe").parent_path().string();
     // KRL_LAUNCHER measures another build of the launcher, to compare before and after a change.
-    const std::string launcher = std::getenv("KRL_LAUNCHER") ? std::getenv("KRL_LAUNCHER")
-                                                             : here + "/../../app/kestrin-launcher";
-    const std::string bare = here + "/bare_window";
-    const std::string twoViews = here + "/two_views";
+    Programs programs;
+    programs.launcher = {std::getenv("KRL_LAUNCHER") ? std::getenv("KRL_LAUNCHER")
+                                                     : here + "/../../app/kestrin-launcher"};
+    programs.bare = {here + "/bare_window"};
+    programs.twoViews = {here + "/two_views"};
+    programs.twoViewsLauncherSetUp = {here + "/two_views", "--launcher-set-up"};
 
     // A client folder with a filled store, as a player has it after the first run.
-    std::string folder = (std::filesystem::temp_directory_path() / "krl-startup-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
+    programs.folder = (std::filesystem::temp_directory_path() / "krl-startup-XXXXXX").string();
+    if (!mkdtemp(programs.folder.data()))
         return 1;
-    const std::string store = folder + "/store";
+    const std::string store = programs.folder + "/store";
     std::filesystem::create_directory(store);
     setenv(platform::kStoreDirVariable, store.c_str(), 1);
+    // A runtime folder of the bench's own, where the launcher's single-instance lock lives, so
+    // that a launcher running elsewhere on the machine does not stop the bench's.
+    const std::string runtime = programs.folder + "/runtime";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     settings::FirstRunFill();
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     serveSite(KRL_DEMO_SITE);
 
-    xcb_connection_t *x = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(x)) {
+    Display display;
+    display.x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(display.x)) {
         std::fprintf(stderr, "no X display\n");
         return 1;
     }
-    const xcb_query_extension_reply_t *damageExtension = xcb_get_extension_data(x, &xcb_damage_id);
+    const xcb_query_extension_reply_t *damageExtension =
+        xcb_get_extension_data(display.x, &xcb_damage_id);
     if (!damageExtension || !damageExtension->present) {
         std::fprintf(stderr, "the X server has no DAMAGE extension\n");
         return 1;
     }
-    free(xcb_damage_query_version_reply(x, xcb_damage_query_version(x, 1, 1), nullptr));
-    const uint8_t damageEvent = damageExtension->first_event;
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    free(xcb_damage_query_version_reply(display.x, xcb_damage_query_version(display.x, 1, 1),
+                                        nullptr));
+    display.damageEvent = damageExtension->first_event;
+    display.root = xcb_setup_roots_iterator(xcb_get_setup(display.x)).data->root;
+    display.netWmPid = display.atom("_NET_WM_PID");
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(x);
+    xcb_change_window_attributes(display.x, display.root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(display.x);
 
-    std::vector<double> launcherMap, launcherPanel, bareMap, launcherMem, viewsMem;
-    runOnce(x, damageEvent, bare, folder, 300); // warm the caches once
-    runOnce(x, damageEvent, launcher, folder, 300);
-    for (int i = 0; i < runs; ++i) {
-        Run a = runOnce(x, damageEvent, launcher, folder, 2500);
-        Run b = runOnce(x, damageEvent, bare, folder, 300);
-        launcherMap.push_back(a.mapMs);
-        launcherPanel.push_back(a.panelMs);
-        launcherMem.push_back(a.peakMiB);
-        bareMap.push_back(b.mapMs);
-        if (i < 5)
-            viewsMem.push_back(runOnce(x, damageEvent, twoViews, folder, 2500).peakMiB);
-        std::printf("run %2d: launcher mapped %6.1f ms, panel loaded %6.1f ms, peak %6.1f MiB, "
-                    "%d later windows; bare window mapped %6.1f ms\n",
-                    i + 1, a.mapMs, a.panelMs, a.peakMiB, a.remaps, b.mapMs);
+    if (display.hasWindowManager()) {
+        measure(display, programs, runs, "under the display's window manager");
+    } else {
+        measure(display, programs, runs, "no window manager");
+        if (pid_t manager = startWindowManager(display, programs.folder); manager > 0) {
+            measure(display, programs, runs, "under openbox");
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+        }
     }
-    std::filesystem::remove_all(folder);
-
-    const double map = median(launcherMap), panel = median(launcherPanel),
-                 reference = median(bareMap);
-    std::printf("\nmedians over %d alternating runs\n", runs);
-    std::printf(
-        "  window mapped:   launcher %6.1f ms, bare Qt window %6.1f ms: ratio %.2f (target 1.5)\n",
-        map, reference, map / reference);
-    std::printf("  panel loaded:    launcher %6.1f ms: ratio %.2f to the bare window (target 2)\n",
-                panel, panel / reference);
-    std::printf("  peak memory:     launcher %6.1f MiB, two browser views %6.1f MiB: ratio %.2f "
-                "(target 1.1)\n",
-                median(launcherMem), median(viewsMem), median(launcherMem) / median(viewsMem));
+    std::filesystem::remove_all(programs.folder);
     return 0;
 }

@@ -13,7 +13,7 @@ int main(int argc, char **argv)
     QTemporaryDir runtime;
     if (runtime.isValid())
         qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    EngineArguments arguments(argc, argv);             // the launcher's browser engine set-up
+    EngineArguments arguments(argc, argv); // the launcher's browser engine set-up
     QApplication application(arguments.argc(), arguments.argv());
     QApplication::setQuitOnLastWindowClosed(false); // tests close windows of their own
     ::testing::InitGoogleTest(&argc, argv);
