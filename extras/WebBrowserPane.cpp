@@ -44,16 +44,16 @@ AtlAxGetControlFunction controlHost()
 
 } // namespace
 
-WebBrowserPane::WebBrowserPane(HWND place)
+void WebBrowserPane::start()
 {
     AtlAxGetControlFunction getControl = controlHost();
-    if (!getControl)
+    if (host_ || !getControl)
         return;
     RECT area;
-    GetClientRect(place, &area);
+    GetClientRect(place_, &area);
     host_ =
         CreateWindowExA(0, "AtlAxWin", kWebBrowserClassId, WS_CHILD | WS_VISIBLE, 0, 0, area.right,
-                        area.bottom, place, nullptr, GetModuleHandleA(nullptr), nullptr);
+                        area.bottom, place_, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!host_)
         return;
     IUnknown *control = nullptr;
@@ -61,6 +61,8 @@ WebBrowserPane::WebBrowserPane(HWND place)
         control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void **>(&browser_));
         control->Release();
     }
+    if (!url_.empty())
+        Navigate(url_);
 }
 
 WebBrowserPane::~WebBrowserPane()
@@ -73,6 +75,7 @@ WebBrowserPane::~WebBrowserPane()
 
 void WebBrowserPane::Navigate(const std::string &url)
 {
+    url_ = url;
     if (!browser_)
         return;
     const int length = MultiByteToWideChar(CP_ACP, 0, url.c_str(), -1, nullptr, 0);

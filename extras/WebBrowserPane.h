@@ -16,21 +16,29 @@ namespace extras
 class WebBrowserPane
 {
 public:
-    // Hosts the control in `place`, a child window of the form, filling it.
-    explicit WebBrowserPane(HWND place);
+    // The pane in `place`, a child window of the form; the control is put in by start().
+    explicit WebBrowserPane(HWND place) : place_(place) {}
     ~WebBrowserPane();
     WebBrowserPane(const WebBrowserPane &) = delete;
     WebBrowserPane &operator=(const WebBrowserPane &) = delete;
 
+    // Navigates the control to the URL; before start() the pane keeps the URL for it.
     void Navigate(const std::string &url);
 
-    // The control, or null where the system has none (the pane then stays empty).
+    // Puts the web browser control into the pane's place, filling it, and navigates it to the
+    // URL kept so far. The window calls it once it is shown, so that it never waits for the
+    // control to come up.
+    void start();
+
+    // The control, or null before start() and where the system has none.
     IWebBrowser2 *browser() const { return browser_; }
     HWND window() const { return host_; }
 
 private:
+    HWND place_;
     HWND host_ = nullptr;
     IWebBrowser2 *browser_ = nullptr;
+    std::string url_;
 };
 
 // Start-up: Account, then ThongBao, is pointed at its page.

@@ -1,18 +1,70 @@
 #include "NetPanes.h"
 
+#include "config/BuildOptions.h"
+#include "extras/Links.h"
+
 namespace win32ui
 {
-
-void NetPanes::StartStatusProbe() {}
-void NetPanes::FillServerAddressBox() {}
-void NetPanes::PointWebPanes() {}
-void NetPanes::Command6_Click() {}
-void NetPanes::Command2_Click() {}
-void NetPanes::Command3_Click() {}
-
-bool NetPanes::onMessage(UINT, WPARAM, LPARAM, LRESULT &)
+namespace
 {
-    return false;
+
+// Posted by Load: taken once the shown window runs its message loop.
+constexpr UINT kStartPanesMessage = WM_APP + 0x160;
+
+} // namespace
+
+void NetPanes::created(HWND form)
+{
+    form_ = form;
+    T = std::make_unique<net::WinsockSocket>();
+    status_ = std::make_unique<net::Win32StatusPanel>(
+        net::Win32StatusControls{controls_[form1::Text1], controls_[form1::Image1],
+                                 controls_[form1::Offline], controls_[form1::Online]},
+        T.get(), build::ServerAddress);
+    Account = std::make_unique<extras::WebBrowserPane>(controls_[form1::Account]);
+    ThongBao = std::make_unique<extras::WebBrowserPane>(controls_[form1::ThongBao]);
+}
+
+void NetPanes::StartStatusProbe()
+{
+    status_->StartStatusProbe();
+}
+
+void NetPanes::FillServerAddressBox()
+{
+    status_->FillServerAddressBox();
+}
+
+void NetPanes::PointWebPanes()
+{
+    extras::PointWebPanes(Account.get(), ThongBao.get());
+    // The controls come up after the window has shown; they then load the pages kept for them.
+    PostMessageA(form_, kStartPanesMessage, 0, 0);
+}
+
+void NetPanes::Command6_Click()
+{
+    status_->Command6_Click();
+}
+
+void NetPanes::Command2_Click()
+{
+    extras::Command2_Click();
+}
+
+void NetPanes::Command3_Click()
+{
+    extras::Command3_Click();
+}
+
+bool NetPanes::onMessage(UINT message, WPARAM, LPARAM, LRESULT &result)
+{
+    if (message != kStartPanesMessage)
+        return false;
+    Account->start();
+    ThongBao->start();
+    result = 0;
+    return true;
 }
 
 } // namespace win32ui

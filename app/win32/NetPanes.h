@@ -2,12 +2,13 @@
 // The status probe (the socket control T with Command6 "Check Status" and the three pictures), the
 // web panes Account and ThongBao, and the links Command2 "Home Page" and Command3 "Forum" of the
 // Win32 window: the one place where the window hands them their work. Each pane is a child window
-// at its place in the form, ready to host the system's web browser control.
-//
-// Until the probe, the panes and the links are built for Windows, the panes stay empty, the
-// probe is not started, the pictures keep their start state and the three buttons do nothing;
-// the address box keeps the server's address it was created with.
+// at its place in the form, hosting the system's web browser control.
 #include "FormBuilder.h"
+#include "extras/WebBrowserPane.h"
+#include "net/Win32StatusPanel.h"
+#include "net/WinsockSocket.h"
+
+#include <memory>
 
 namespace win32ui
 {
@@ -17,8 +18,9 @@ class NetPanes
 public:
     explicit NetPanes(const Controls &controls) : controls_(controls) {}
 
-    // The window and all its controls exist, the window is not shown yet.
-    void created(HWND form) { form_ = form; }
+    // The window and all its controls exist, the window is not shown yet: makes the socket and
+    // the panes. The panes' web browser controls come up once the window has shown.
+    void created(HWND form);
 
     // Load's steps, in this order.
     void StartStatusProbe();
@@ -29,12 +31,17 @@ public:
     void Command2_Click(); // Home Page
     void Command3_Click(); // Forum
 
-    // A window message for the probe's socket or the panes; true when it was one.
+    // A window message for the probe's socket or the panes; true when it was one. The socket and
+    // the web browser controls have windows of their own; the form only hands on the one message
+    // that brings the controls up.
     bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
 
 private:
     HWND form_ = nullptr;
     const Controls &controls_;
+    std::unique_ptr<net::WinsockSocket> T;
+    std::unique_ptr<net::Win32StatusPanel> status_;
+    std::unique_ptr<extras::WebBrowserPane> Account, ThongBao;
 };
 
 } // namespace win32ui

@@ -270,12 +270,18 @@ protected:
         thongBaoPlace = place(frame, 8, 18, 505, 97);
         Account = std::make_unique<extras::WebBrowserPane>(accountPlace);
         ThongBao = std::make_unique<extras::WebBrowserPane>(thongBaoPlace);
+        ShowWindow(form, SW_SHOW);
+    }
+    // Brings the controls up and listens to their events.
+    void startPanes()
+    {
+        Account->start();
+        ThongBao->start();
         ASSERT_NE(Account->browser(), nullptr) << "no web browser control in this system";
         ASSERT_NE(ThongBao->browser(), nullptr);
         accountSink = std::make_unique<EventSink>(Account->browser(), "Account", events);
         thongBaoSink = std::make_unique<EventSink>(ThongBao->browser(), "ThongBao", events);
         ASSERT_TRUE(accountSink->advised() && thongBaoSink->advised());
-        ShowWindow(form, SW_SHOW);
     }
     void TearDown() override
     {
@@ -309,6 +315,7 @@ const std::string kSite = std::string("http://") + build::WebSiteHost;
 
 TEST_F(PanesTest, PanesFillTheirPlaces)
 {
+    startPanes();
     for (auto [pane, place] :
          {std::pair{Account.get(), accountPlace}, {ThongBao.get(), thongBaoPlace}}) {
         RECT inner, outer;
@@ -324,6 +331,7 @@ TEST_F(PanesTest, AccountThenThongBaoNavigateToTheirPagesWithoutWaiting)
     SiteServer site;
     if (!site.ok())
         GTEST_SKIP() << site.whyNot();
+    startPanes();
     extras::PointWebPanes(Account.get(), ThongBao.get());
     // The two navigations began, in this order, and the panes returned before any page came
     // back (the server holds its answers for 20 s or until released).
@@ -342,6 +350,7 @@ TEST_F(PanesTest, AccountThenThongBaoNavigateToTheirPagesWithoutWaiting)
 
 TEST_F(PanesTest, SiteThatIsDownIsLeftToTheControlAndShowsNoMessage)
 {
+    startPanes();
     extras::PointWebPanes(Account.get(), ThongBao.get());
     // Nothing listens on the web site's address: the control reports the error to itself.
     EXPECT_TRUE(pumpUntil([&] {
@@ -351,6 +360,30 @@ TEST_F(PanesTest, SiteThatIsDownIsLeftToTheControlAndShowsNoMessage)
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(otherWindows(form), 0);
     EXPECT_TRUE(IsWindow(Account->window()) && IsWindow(ThongBao->window()));
+}
+
+// The window points the panes at their pages in Load and brings the controls up once it has
+// shown: each control then loads the page kept for it.
+TEST_F(PanesTest, PagesPointedAtBeforeTheControlsAreUpLoadOnceTheyAre)
+{
+    SiteServer site;
+    if (!site.ok())
+        GTEST_SKIP() << site.whyNot();
+    extras::PointWebPanes(Account.get(), ThongBao.get());
+    EXPECT_EQ(Account->browser(), nullptr);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(site.requests.all(), std::vector<std::string>{});
+    Account->start();
+    ThongBao->start();
+    ASSERT_NE(Account->browser(), nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        return site.requests.has("GET /center.html") && site.requests.has("GET /vote.html");
+    }));
+    site.release();
+    pumpUntil([&] { return location(*Account) != "" && location(*ThongBao) != ""; }, 3000);
+    EXPECT_EQ(location(*Account), kSite + "/center.html");
+    EXPECT_EQ(location(*ThongBao), kSite + "/vote.html");
+    EXPECT_EQ(otherWindows(form), 0);
 }
 
 } // namespace
