@@ -60,6 +60,8 @@ Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
     if (!window_)
         platform::throwSystemError("CreateWindowExA(Form1)", static_cast<int>(GetLastError()));
     SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(builder_.font(false)), FALSE);
+    SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(type.hIcon));
+    SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(type.hIconSm));
     controls_ = builder_.createControls(window_);
     net_.created(window_);
     // The address box starts with the server's address; start-up may replace it.

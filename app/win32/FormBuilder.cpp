@@ -139,7 +139,7 @@ Made classFor(int index)
     case Kind::WebPane:
         break;
     }
-    return {kWebPaneClass, tab, WS_EX_CONTROLPARENT};
+    return {kWebPaneClass, tab, 0};
 }
 
 // The smallest tab place in a control and what it holds; containers follow their first control.
@@ -270,12 +270,17 @@ HWND FormBuilder::create(HWND form, HWND parent, int index)
         for (const char *const *item = spec.items; item && *item; ++item)
             SendMessageA(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(*item));
         SetWindowTextA(control, spec.text ? spec.text : "");
-        // The closed box takes the form's height: its selection field grows or shrinks to it.
-        RECT box;
-        GetWindowRect(control, &box);
-        LRESULT field = SendMessageA(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-        int wanted = static_cast<int>(field) + spec.rect.height - (box.bottom - box.top);
-        SendMessageA(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+        // The closed box takes the form's height: its selection field grows or shrinks to it. How
+        // much the box adds around the field is known only once a field height has been set.
+        int field = static_cast<int>(
+            SendMessageA(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        for (int round = 0; round < 2; ++round) {
+            RECT box;
+            GetWindowRect(control, &box);
+            field += spec.rect.height - (box.bottom - box.top);
+            if (field > 0)
+                SendMessageA(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+        }
         break;
     }
     default:

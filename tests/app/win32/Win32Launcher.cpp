@@ -1,0 +1,340 @@
+#include "Win32Launcher.h"
+
+#include "app/win32/Form1Controls.h"
+
+#include <fstream>
+#include <random>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char *const kKeyPath = "SOFTWARE\\Halvane Studios\\KestrinRealm";
+
+// A Unix path as the default Wine prefix maps it: drive Z: is the root.
+std::string windowsPath(const std::string &unixPath)
+{
+    if (unixPath.empty() || unixPath[0] != '/')
+        return unixPath;
+    std::string path = "Z:" + unixPath;
+    for (char &c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+struct Found {
+    DWORD processId;
+    const char *windowClass;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM lParam)
+{
+    auto *found = reinterpret_cast<Found *>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId && IsWindowVisible(window) &&
+        (!found->windowClass || classOf(window) == found->windowClass))
+        found->windows.push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK collectChildren(HWND window, LPARAM lParam)
+{
+    reinterpret_cast<std::vector<HWND> *>(lParam)->push_back(window);
+    return TRUE;
+}
+
+INPUT mouseInput(DWORD flags, POINT screen)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+    input.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+} // namespace
+
+ClientFolder::ClientFolder()
+{
+    path_ = fs::temp_directory_path() / ("krl-client-" + std::to_string(std::random_device()()));
+    fs::create_directories(path_);
+}
+
+ClientFolder::~ClientFolder()
+{
+    std::error_code ignored;
+    fs::permissions(path_ / "krReg.rgx", fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void ClientFolder::write(const std::string &name, const std::string &content) const
+{
+    std::ofstream(path_ / name, std::ios::binary) << content;
+}
+
+void ClientFolder::addStandInClient() const
+{
+    fs::copy_file(windowsPath(KRL_WINSTANDIN_PATH), path_ / "VKR.exe");
+}
+
+std::string launcherPath()
+{
+    return windowsPath(KRL_WIN32_LAUNCHER_PATH);
+}
+
+Win32Launcher::Win32Launcher(const ClientFolder &folder,
+                             const std::map<std::string, std::string> &environment)
+{
+    for (const auto &[name, value] : environment)
+        SetEnvironmentVariableA(name.c_str(), value.c_str());
+    std::string program = launcherPath();
+    std::string commandLine = "kestrin-launcher.exe";
+    std::string directory = folder.path().string();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &process_))
+        process_ = {};
+    for (const auto &[name, value] : environment)
+        SetEnvironmentVariableA(name.c_str(), nullptr);
+}
+
+Win32Launcher::~Win32Launcher()
+{
+    if (!process_.hProcess)
+        return;
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+        // Boxes first, then the window: the launcher ends as the player would end it.
+        if (std::optional<MessageBoxSeen> box = waitForMessageBox(0))
+            PostMessageA(box->window, WM_CLOSE, 0, 0);
+        if (window_)
+            PostMessageA(window_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.hProcess, 5000) == WAIT_TIMEOUT)
+            TerminateProcess(process_.hProcess, 99);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+}
+
+HWND Win32Launcher::waitForWindow(int milliseconds)
+{
+    if (!process_.hProcess)
+        return nullptr;
+    waitUntil(
+        [&] {
+            for (HWND window : visibleWindowsOf(process_.dwProcessId, "KestrinLauncherForm1"))
+                window_ = window;
+            return window_ != nullptr;
+        },
+        milliseconds);
+    if (window_)
+        WaitForInputIdle(process_.hProcess, 5000);
+    return window_;
+}
+
+HWND Win32Launcher::control(const std::string &name) const
+{
+    int id = -1;
+    for (int index = 0; index < form1::ControlCount; ++index)
+        if (name == form1::kControls[index].name)
+            id = form1::kFirstControlId + index;
+    std::vector<HWND> children;
+    EnumChildWindows(window_, collectChildren, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children)
+        if (GetDlgCtrlID(child) == id)
+            return child;
+    return nullptr;
+}
+
+std::string Win32Launcher::nameOf(HWND control) const
+{
+    if (control == window_)
+        return "Form1";
+    int index = GetDlgCtrlID(control) - form1::kFirstControlId;
+    if (!control || index < 0 || index >= form1::ControlCount ||
+        GetAncestor(control, GA_ROOT) != window_)
+        return "";
+    return form1::kControls[index].name;
+}
+
+std::optional<MessageBoxSeen> Win32Launcher::waitForMessageBox(int milliseconds) const
+{
+    MessageBoxSeen box;
+    waitUntil(
+        [&] {
+            std::vector<HWND> boxes = visibleWindowsOf(process_.dwProcessId, "#32770");
+            if (boxes.empty())
+                return false;
+            box.window = boxes.front();
+            return true;
+        },
+        milliseconds);
+    if (!box.window)
+        return std::nullopt;
+    WaitForInputIdle(process_.hProcess, 2000);
+    box.caption = textOf(box.window);
+    std::vector<HWND> children;
+    EnumChildWindows(box.window, collectChildren, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children) {
+        if (classOf(child) != "Static" || !IsWindowVisible(child))
+            continue;
+        LONG style = GetWindowLongA(child, GWL_STYLE);
+        if ((style & SS_TYPEMASK) == SS_ICON)
+            box.informationIcon = true; // the only icon the launcher's boxes show
+        else if (!textOf(child).empty())
+            box.prompt = textOf(child);
+    }
+    return box;
+}
+
+void Win32Launcher::answer(const MessageBoxSeen &box) const
+{
+    HWND ok = GetDlgItem(box.window, IDOK);
+    SetForegroundWindow(box.window);
+    clickCentre(ok);
+}
+
+std::optional<DWORD> Win32Launcher::waitForExit(int milliseconds) const
+{
+    if (!process_.hProcess ||
+        WaitForSingleObject(process_.hProcess, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+}
+
+HWND Win32Launcher::focus() const
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(process_.dwThreadId, &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+void clickAt(POINT screen)
+{
+    INPUT inputs[] = {mouseInput(MOUSEEVENTF_MOVE, screen),
+                      mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
+                      mouseInput(MOUSEEVENTF_LEFTUP, screen)};
+    SendInput(1, &inputs[0], sizeof(INPUT));
+    Sleep(30);
+    SendInput(2, &inputs[1], sizeof(INPUT));
+    Sleep(30);
+}
+
+void clickCentre(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+void pressKey(WORD key)
+{
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = inputs[1].ki.wVk = key;
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, inputs, sizeof(INPUT));
+    Sleep(30);
+}
+
+void typeText(const std::string &text)
+{
+    for (char c : text) {
+        SHORT key = VkKeyScanA(c);
+        bool shift = key & 0x100;
+        if (shift) {
+            INPUT down{};
+            down.type = INPUT_KEYBOARD;
+            down.ki.wVk = VK_SHIFT;
+            SendInput(1, &down, sizeof down);
+        }
+        pressKey(static_cast<WORD>(key & 0xFF));
+        if (shift) {
+            INPUT up{};
+            up.type = INPUT_KEYBOARD;
+            up.ki.wVk = VK_SHIFT;
+            up.ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(1, &up, sizeof up);
+        }
+    }
+}
+
+void settle(int milliseconds)
+{
+    Sleep(static_cast<DWORD>(milliseconds));
+}
+
+std::string textOf(HWND window)
+{
+    char text[1024] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                             SMTO_ABORTIFHUNG, 2000, &length))
+        return "(no answer)";
+    return std::string(text, length);
+}
+
+std::string classOf(HWND window)
+{
+    char name[256];
+    int length = GetClassNameA(window, name, sizeof name);
+    return std::string(name, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+RECT rectInParent(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT *>(&rect), 2);
+    return rect;
+}
+
+std::optional<std::map<std::string, std::string>> gameValues()
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_READ | KEY_WOW64_32KEY, &key))
+        return std::nullopt;
+    std::map<std::string, std::string> values;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        BYTE data[4096];
+        DWORD nameLength = sizeof name, dataLength = sizeof data, type = 0;
+        if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataLength))
+            break;
+        std::string text(reinterpret_cast<char *>(data), dataLength);
+        if (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        values[name] = text;
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+void writeGameValues(const std::map<std::string, std::string> &values)
+{
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
+                        nullptr, &key, nullptr))
+        return;
+    for (const auto &[name, text] : values)
+        RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                       static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(key);
+}
+
+std::vector<HWND> visibleWindowsOf(DWORD processId, const char *windowClass)
+{
+    Found found{processId, windowClass, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+}
