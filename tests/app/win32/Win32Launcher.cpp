@@ -2,6 +2,9 @@
 
 #include "app/win32/Form1Controls.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -58,6 +61,36 @@ INPUT mouseInput(DWORD flags, POINT screen)
     return input;
 }
 
+// On an X display without a window manager (Xvfb), Wine waits two seconds for one to take back
+// each closing window that it leaves to the manager. The launcher's and the client's windows are
+// left unmanaged
+// here: Wine places and decorates them itself, and nothing that the tests look at changes.
+class UnmanagedLauncherWindows : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        for (std::string program : {"kestrin-launcher.exe", "VKR.exe"}) {
+            HKEY key;
+            std::string path = "Software\\Wine\\AppDefaults\\" + program + "\\X11 Driver";
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                                &key, nullptr))
+                continue;
+            RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE *>("N"), 2);
+            RegCloseKey(key);
+        }
+    }
+};
+[[maybe_unused]] ::testing::Environment *const unmanaged =
+    ::testing::AddGlobalTestEnvironment(new UnmanagedLauncherWindows);
+
+// Returns once the window's thread has handled everything sent to it before: the show, Activate.
+void sync(HWND window)
+{
+    DWORD_PTR ignored;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+}
+
 } // namespace
 
 ClientFolder::ClientFolder()
@@ -81,6 +114,21 @@ void ClientFolder::write(const std::string &name, const std::string &content) co
 void ClientFolder::addStandInClient() const
 {
     fs::copy_file(windowsPath(KRL_WINSTANDIN_PATH), path_ / "VKR.exe");
+}
+
+std::string ClientFolder::standInReport(const std::string &reportName) const
+{
+    fs::path report = file(reportName);
+    if (!waitUntil([&] { return fs::exists(report); }, 10000))
+        return "";
+    std::ifstream in(report, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    DWORD pid = static_cast<DWORD>(std::strtoul(text.c_str() + text.find("pid=") + 4, nullptr, 10));
+    if (HANDLE standIn = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+        WaitForSingleObject(standIn, 10000);
+        CloseHandle(standIn);
+    }
+    return text;
 }
 
 std::string launcherPath()
@@ -134,7 +182,7 @@ HWND Win32Launcher::waitForWindow(int milliseconds)
         },
         milliseconds);
     if (window_)
-        WaitForInputIdle(process_.hProcess, 5000);
+        sync(window_);
     return window_;
 }
 
@@ -177,7 +225,7 @@ std::optional<MessageBoxSeen> Win32Launcher::waitForMessageBox(int milliseconds)
         milliseconds);
     if (!box.window)
         return std::nullopt;
-    WaitForInputIdle(process_.hProcess, 2000);
+    sync(box.window);
     box.caption = textOf(box.window);
     std::vector<HWND> children;
     EnumChildWindows(box.window, collectChildren, reinterpret_cast<LPARAM>(&children));
@@ -186,7 +234,7 @@ std::optional<MessageBoxSeen> Win32Launcher::waitForMessageBox(int milliseconds)
             continue;
         LONG style = GetWindowLongA(child, GWL_STYLE);
         if ((style & SS_TYPEMASK) == SS_ICON)
-            box.informationIcon = true; // the only icon the launcher's boxes show
+            box.informationIcon = SendMessageA(child, STM_GETICON, 0, 0) != 0; // the only icon
         else if (!textOf(child).empty())
             box.prompt = textOf(child);
     }

@@ -25,6 +25,9 @@ public:
     void write(const std::string &name, const std::string &content) const;
     // Copies the Windows stand-in client in as VKR.exe.
     void addStandInClient() const;
+    // Waits for the stand-in's report (KRL_STANDIN_REPORT) and for the stand-in to end; the
+    // report's text, or empty.
+    std::string standInReport(const std::string &reportName) const;
 
 private:
     std::filesystem::path path_;

@@ -1,0 +1,233 @@
+// The Win32 window driven as the player drives it, with real clicks and keys on the live window of
+// the real program: the settings panel's controls, the sound buttons, Play, Exit and the close box.
+// The values are read back from the registry in the 32-bit view the client reads. The game client
+// is the Windows stand-in client, a real program; a real game client is beyond this machine.
+#include "Win32Launcher.h"
+#include "config/BuildOptions.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using Values = std::map<std::string, std::string>;
+
+const Values kDefaults = {
+    {"ColorBPP", "16"},        {"MUSIC", "OFF"},        {"WindowMode", "1"},  {"Graphic", "3"},
+    {"Network", "1"},          {"ScreenSize", "0"},     {"Version", "1871"},  {"CameraSight", "ON"},
+    {"CameraInvert", "false"}, {"MotionBlur", "false"}, {"MicOption", "OFF"},
+};
+
+std::string value(const std::string &name)
+{
+    auto values = gameValues();
+    if (!values)
+        return "(no key)";
+    auto found = values->find(name);
+    return found == values->end() ? "(not set)" : found->second;
+}
+
+bool valueBecomes(const std::string &name, const std::string &text)
+{
+    return waitUntil([&] { return value(name) == text; }, 3000);
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Form1ActionsTest : public ::testing::Test
+{
+protected:
+    void start(const std::map<std::string, std::string> &environment = {})
+    {
+        launcher = std::make_unique<Win32Launcher>(folder, environment);
+        ASSERT_NE(launcher->waitForWindow(), nullptr);
+        SetForegroundWindow(launcher->window());
+    }
+    HWND control(const char *name) { return launcher->control(name); }
+    // Answers the box the launcher shows: its caption, icon ("i" or "-") and prompt.
+    std::string answerBox()
+    {
+        std::optional<MessageBoxSeen> box = launcher->waitForMessageBox(5000);
+        if (!box)
+            return "(no box)";
+        launcher->answer(*box);
+        waitUntil([&] { return !IsWindow(box->window); }, 3000);
+        return box->caption + "|" + (box->informationIcon ? "i" : "-") + "|" + box->prompt;
+    }
+    // Replaces the address box's text by typing, as the player would.
+    void typeAddress(const std::string &text)
+    {
+        clickCentre(control("Text1"));
+        pressKey(VK_END);
+        for (int i = 0; i < 24; ++i)
+            pressKey(VK_BACK);
+        typeText(text);
+        settle(100);
+    }
+
+    StoreSandbox store;
+    ClientFolder folder;
+    std::unique_ptr<Win32Launcher> launcher;
+};
+
+TEST_F(Form1ActionsTest, AnOptionWritesWhenItBecomesSelected)
+{
+    start();
+    ASSERT_EQ(gameValues(), kDefaults); // the first-run fill, loaded back unchanged
+    clickCentre(control("Option5"));
+    EXPECT_TRUE(valueBecomes("ColorBPP", "32"));
+    EXPECT_EQ(SendMessageA(control("Option6"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    clickCentre(control("Option1"));
+    clickCentre(control("Option4"));
+    EXPECT_TRUE(valueBecomes("MUSIC", "ON"));
+    EXPECT_TRUE(valueBecomes("WindowMode", "0"));
+    EXPECT_EQ(SendMessageA(control("Option5"), BM_GETCHECK, 0, 0), BST_CHECKED); // its own pair
+    // A click on the option that is selected already writes nothing.
+    writeGameValues({{"MUSIC", "changed elsewhere"}});
+    clickCentre(control("Option1"));
+    settle();
+    EXPECT_EQ(value("MUSIC"), "changed elsewhere");
+}
+
+TEST_F(Form1ActionsTest, ASliderWritesEachFinishedMove)
+{
+    start();
+    HWND slider = control("Slider1");
+    ASSERT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 3);
+    RECT rect;
+    GetWindowRect(slider, &rect);
+    POINT channelLeft{rect.left + (rect.right - rect.left) / 4, rect.top + 6};
+    clickAt(channelLeft); // a click on the channel moves one page towards it
+    EXPECT_TRUE(valueBecomes("Graphic", "2"));
+    clickAt(channelLeft);
+    EXPECT_TRUE(valueBecomes("Graphic", "1"));
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 1);
+    pressKey(VK_RIGHT);
+    EXPECT_TRUE(valueBecomes("Graphic", "2"));
+    pressKey(VK_HOME);
+    EXPECT_TRUE(valueBecomes("Graphic", "0"));
+    EXPECT_EQ(value("Network"), "1");
+}
+
+TEST_F(Form1ActionsTest, ChoosingFromTheComboListWritesAndTypingWritesNothing)
+{
+    start();
+    HWND combo = control("Combo1");
+    RECT box;
+    GetWindowRect(combo, &box);
+    clickAt({box.right - 8, (box.top + box.bottom) / 2}); // the drop-down button
+    ASSERT_TRUE(waitUntil([&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
+    std::vector<HWND> lists = visibleWindowsOf(launcher->processId(), "ComboLBox");
+    ASSERT_EQ(lists.size(), 1u);
+    RECT list;
+    GetWindowRect(lists.front(), &list);
+    int itemHeight = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+    clickAt({(list.left + list.right) / 2, list.top + 2 + itemHeight * 5 / 2}); // "1280x1024"
+    EXPECT_TRUE(valueBecomes("ScreenSize", "2"));
+    EXPECT_EQ(textOf(combo), "1280x1024");
+
+    // Typing into the text part changes the text and chooses nothing, Enter included.
+    clickAt({box.left + 10, (box.top + box.bottom) / 2});
+    pressKey(VK_END);
+    for (int i = 0; i < 9; ++i)
+        pressKey(VK_BACK);
+    typeText("1024x768");
+    pressKey(VK_RETURN);
+    settle();
+    EXPECT_EQ(textOf(combo), "1024x768");
+    EXPECT_EQ(value("ScreenSize"), "2");
+}
+
+TEST_F(Form1ActionsTest, SoundButtonsRenameAndTellWhateverHappened)
+{
+    fs::create_directories(folder.file("StartImage/Opening"));
+    folder.write("StartImage/Opening/Intro.wav", "intro");
+    fs::create_directory(folder.file("wav"));
+    fs::create_directory(folder.file("wav1")); // taken: this row stays as it is
+    start();
+    for (int press = 0; press < 2; ++press) {
+        clickCentre(control("Command1"));
+        EXPECT_EQ(answerBox(), "vKR Sound Remover|i|All sounds has been disabled");
+    }
+    EXPECT_EQ(readFile(folder.file("StartImage/Opening/Intro1.wav")), "intro");
+    EXPECT_TRUE(fs::exists(folder.file("wav")) && fs::exists(folder.file("wav1")));
+    clickCentre(control("Command7"));
+    EXPECT_EQ(answerBox(), "vKR Sound Remover|i|All sounds has been turned on");
+    EXPECT_EQ(readFile(folder.file("StartImage/Opening/Intro.wav")), "intro");
+    EXPECT_FALSE(launcher->waitForExit(0));
+}
+
+TEST_F(Form1ActionsTest, PlayWithoutTheClientTellsEachTimeAndChangesNothing)
+{
+    fs::create_directory(folder.file("VKR.exe")); // a folder is no client
+    start();
+    for (int press = 0; press < 2; ++press) {
+        clickCentre(control("Command4"));
+        EXPECT_EQ(answerBox(),
+                  "VKRSrv Kestrin Realm Launcher|i|Run Launcher from vKR client folder");
+    }
+    EXPECT_EQ(gameValues(), kDefaults);
+    EXPECT_FALSE(launcher->waitForExit(0));
+}
+
+TEST_F(Form1ActionsTest, PlayWritesTheBoxAsItStandsAndStartsTheClientMaximised)
+{
+    for (const std::string address : {"10.1.2.3", "", "not an address"}) {
+        SCOPED_TRACE("\"" + address + "\"");
+        fs::remove(folder.file("VKR.exe"));
+        folder.addStandInClient();
+        fs::path report = folder.file("standin-report.txt");
+        fs::remove(report);
+        start({{"KRL_STANDIN_REPORT", report.string()}, {"KRL_STANDIN_EXIT_MS", "0"}});
+        typeAddress(address);
+        ASSERT_EQ(textOf(control("Text1")), address);
+        clickCentre(control("Command4"));
+        EXPECT_EQ(launcher->waitForExit(), 0u);
+        std::string lines = folder.standInReport("standin-report.txt");
+        ASSERT_FALSE(lines.empty());
+        for (const char *server : {"Server1=", "Server2=", "Server3="})
+            EXPECT_NE(lines.find(server + address + "\n"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("show=3\n"), std::string::npos) << lines;
+        EXPECT_NE(lines.find("cwd=" + folder.path().string()), std::string::npos) << lines;
+        EXPECT_EQ(value("Server1"), address);
+    }
+}
+
+TEST_F(Form1ActionsTest, AClientThatCannotStartEndsTheLauncherWithAMessageNamingIt)
+{
+    folder.write("VKR.exe", "not a program");
+    start();
+    clickCentre(control("Command4"));
+    std::string box = answerBox();
+    EXPECT_EQ(box.substr(0, box.find('\n')),
+              "Private VKR Client Launcher|-|The launcher has to close because of a failure:");
+    EXPECT_NE(box.find("CreateProcessA(\"VKR.exe\")"), std::string::npos) << box;
+    EXPECT_EQ(launcher->waitForExit(), 1u);
+    EXPECT_EQ(value("Server2"), build::ServerAddress); // written before the start failed
+}
+
+TEST_F(Form1ActionsTest, ExitAndTheCloseBoxEndTheLauncherWritingNothing)
+{
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Exit");
+        start();
+        Values before = *gameValues();
+        if (closeBox)
+            PostMessageA(launcher->window(), WM_SYSCOMMAND, SC_CLOSE, 0); // what the box sends
+        else
+            clickCentre(control("Command5"));
+        EXPECT_EQ(launcher->waitForExit(), 0u);
+        EXPECT_EQ(gameValues(), before);
+    }
+}
+
+} // namespace
