@@ -74,6 +74,9 @@ Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
 Form1::~Form1()
 {
     Reg::SetMessageSink(nullptr);
+    // Gone without being unloaded (a guard, a failure at start): no quit message may be left
+    // behind, or the failure's message box would close at once.
+    running_ = false;
     if (window_)
         DestroyWindow(window_);
 }
@@ -106,6 +109,7 @@ void Form1::showCentred()
 
 int Form1::run()
 {
+    running_ = true;
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (swallowsKey(message))
@@ -184,7 +188,8 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         window_ = nullptr;
-        PostQuitMessage(exitCode_);
+        if (running_)
+            PostQuitMessage(exitCode_);
         return 0;
     default:
         break;

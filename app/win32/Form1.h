@@ -59,6 +59,7 @@ private:
     NetPanes net_{controls_};
     bool shown_ = false;
     bool activated_ = false;
+    bool running_ = false; // in run(): unloading the window ends it
     int exitCode_ = 0;
 };
 

@@ -272,8 +272,8 @@ HWND FormBuilder::create(HWND form, HWND parent, int index)
         SetWindowTextA(control, spec.text ? spec.text : "");
         // The closed box takes the form's height: its selection field grows or shrinks to it. How
         // much the box adds around the field is known only once a field height has been set.
-        int field = static_cast<int>(
-            SendMessageA(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        int field =
+            static_cast<int>(SendMessageA(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
         for (int round = 0; round < 2; ++round) {
             RECT box;
             GetWindowRect(control, &box);
