@@ -62,15 +62,15 @@ INPUT mouseInput(DWORD flags, POINT screen)
 }
 
 // On an X display without a window manager (Xvfb), Wine waits two seconds for one to take back
-// each closing window that it leaves to the manager. The launcher's and the client's windows are
-// left unmanaged
-// here: Wine places and decorates them itself, and nothing that the tests look at changes.
+// each closing window that it leaves to the manager. The windows of the launcher, the client and
+// this test are left unmanaged here: Wine places them itself, and nothing the tests look at
+// changes.
 class UnmanagedLauncherWindows : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        for (std::string program : {"kestrin-launcher.exe", "VKR.exe"}) {
+        for (std::string program : {"kestrin-launcher.exe", "VKR.exe", "app_win32_test.exe"}) {
             HKEY key;
             std::string path = "Software\\Wine\\AppDefaults\\" + program + "\\X11 Driver";
             if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
