@@ -174,6 +174,7 @@ std::string Form1::GetIP(const std::string &sHostName) const
 void Form1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    played_ = false; // a window shown again takes Play again
     if (shown_)
         return;
     shown_ = true;
@@ -211,8 +212,16 @@ void Form1::startWebEngines()
 void Form1::Command4_Click()
 {
     const std::string address = ui->Text1->text().toLocal8Bit().toStdString();
-    if (app::Command4_Click(address,
-                            [](const app::Message &message) { app::ShowMessage(message); }))
+    // While Wine starts a Windows client the window stays painted; the clicks made meanwhile
+    // come after it, and a Play that has started the client takes no more.
+    if (played_)
+        return;
+    auto whileStarting = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    played_ = app::Command4_Click(
+        address, [](const app::Message &message) { app::ShowMessage(message); }, whileStarting);
+    if (played_)
         close();
 }
 

@@ -74,5 +74,6 @@ private:
     net::StatusPanel *statusPanel_ = nullptr;
     settings::SettingsPanel *settingsPanel_ = nullptr;
     bool shown_ = false;
+    bool played_ = false;
     bool painted_ = false;
 };

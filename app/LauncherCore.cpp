@@ -5,6 +5,7 @@
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
+#include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 
 #include <cstdint>
@@ -28,11 +29,13 @@ bool Load(const LoadSteps &steps)
     steps.StartStatusProbe();
     steps.FillServerAddressBox();
     steps.PointWebPanes();
+    settings::TakeInHandedBackSettings();
     settings::FirstRun();
     return true;
 }
 
-bool Command4_Click(const std::string &address, const ShowBox &showMessage)
+bool Command4_Click(const std::string &address, const ShowBox &showMessage,
+                    const std::function<void()> &whileStarting)
 {
     if (!platform::isOrdinaryFile(ClientExecutable)) {
         showMessage(MissingClientMessage);
@@ -42,7 +45,7 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage)
     settings::WriteGameValue(settings::Server1, address);
     settings::WriteGameValue(settings::Server2, address);
     settings::WriteGameValue(settings::Server3, address);
-    platform::runCommandLine(ClientExecutable, platform::kShowMaximized);
+    settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
     return true;
 }
 

@@ -29,14 +29,17 @@ struct LoadSteps {
 
 // Load in its fixed order: the stale marker, the client window's look-up, the single-instance
 // guard, the running-client guard, the probe, the address box, the panes, the first-run test and
-// fill. False when a guard has ended the program (the window must never show). A failure that no
-// step handles escapes as an exception.
+// fill (after the values handed back from a client run under Wine are taken in). False when a guard
+// has ended the program (the window must never show). A failure that no step handles escapes as an
+// exception.
 bool Load(const LoadSteps &steps);
 
 // "Play VKR" with the address box's text as it stands: the file test, or the missing-client
 // message and false; else the three server values written and the client started maximised,
 // and true: the window is to be unloaded. A client that cannot be started throws.
-bool Command4_Click(const std::string &address, const ShowBox &showMessage);
+// `whileStarting` runs now and then while a Windows client is being started under Wine.
+bool Command4_Click(const std::string &address, const ShowBox &showMessage,
+                    const std::function<void()> &whileStarting = {});
 
 // The message for a failure that nothing handled; the launcher ends after it with exit code 1.
 Message UnhandledFailureMessage(const std::string &what);

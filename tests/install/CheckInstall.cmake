@@ -11,6 +11,7 @@ set(expected
     bin/krreg
     bin/kestrin-launcher-menu-entry
     lib/kestrin-launcher/libkestrin-webview.so
+    lib/kestrin-launcher/kestrin-winebridge.exe
     share/man/man1/kestrin-launcher.1.gz
     share/man/man1/krreg.1.gz
     share/man/man1/kestrin-launcher-menu-entry.1.gz

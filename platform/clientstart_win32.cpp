@@ -1,0 +1,24 @@
+// On Windows the client reads the registry, the launcher's store itself: nothing to hand over.
+#include "clientstart.h"
+#include "process.h"
+
+namespace platform
+{
+
+std::int64_t startGameClient(const std::string &program, int windowStyle, const ClientSettings &,
+                             const std::function<void()> &)
+{
+    return runCommandLine(program, windowStyle);
+}
+
+std::string handBackFilePath()
+{
+    return {};
+}
+
+std::string winePrefixFor(const std::string &)
+{
+    return {};
+}
+
+} // namespace platform

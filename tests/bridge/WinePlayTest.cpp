@@ -1,0 +1,319 @@
+// "Play VKR" with a Windows client under real Wine: the launcher (in the test's own process, and
+// the real program) hands the game settings key to the Wine bridge, which writes it into Wine's
+// registry and starts the client. The client is the Windows stand-in, a real 32-bit program
+// reading the key as the client does; a real game client is beyond this machine.
+//
+// Two prefixes, made fresh once per run under the build folder: a 64-bit one that the launcher's
+// first Play makes, and a 32-bit one made meanwhile by wineboot. The tests run in the order they
+// are written; the last one loads the window in this process, which holds the single-instance
+// flag from then on, so no real launcher program can follow it.
+#include "platform/clientstart.h"
+#include "platform/registry_sqlite.h"
+#include "platform/windowlookup.h"
+#include "settings/GameSettings.h"
+#include "store/Reg.h"
+#include "tests/support/ReadResultPrinter.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/X11Windows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const QString kPrefix64 = KRL_TEST_PREFIXES "/win64";
+const QString kPrefix32 = KRL_TEST_PREFIXES "/win32";
+const char *const kShellBreaker = "$(touch pwned) `touch pwned2`; \"q\" 'a|b' && >x %PATH% ^&";
+const char *const kNonAscii = "Gr\u00fc\u00dfe caf\u00e9"; // within the client's ANSI code page
+
+QProcess *gPrefix32Boot = nullptr;
+
+// Every test's Wine: quiet; the stand-in ends by itself soon after its window shows.
+class WineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        qputenv("WINEDEBUG", "-all");
+        qputenv("KRL_STANDIN_EXIT_MS", "400");
+        qputenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH);
+        for (const QString &prefix : {kPrefix64, kPrefix32})
+            QDir(prefix).removeRecursively();
+        QDir().mkpath(KRL_TEST_PREFIXES);
+        gPrefix32Boot = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEPREFIX", kPrefix32);
+        env.insert("WINEARCH", "win32");
+        env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+        gPrefix32Boot->setProcessEnvironment(env);
+        gPrefix32Boot->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        gPrefix32Boot->start("wineboot", {"-i"});
+    }
+    void TearDown() override
+    {
+        gPrefix32Boot->waitForFinished(120000);
+        delete gPrefix32Boot;
+        for (const QString &prefix : {kPrefix64, kPrefix32}) {
+            QProcess server;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("WINEPREFIX", prefix);
+            server.setProcessEnvironment(env);
+            server.start("wineserver", {"-k"});
+            server.waitForFinished();
+        }
+    }
+};
+const auto *const kWineEnvironment = ::testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+bool waitForPrefix32()
+{
+    return gPrefix32Boot->state() == QProcess::NotRunning || gPrefix32Boot->waitForFinished(120000);
+}
+
+void fillStore(const std::string &shellBreaker = kShellBreaker)
+{
+    settings::FirstRunFill();
+    settings::WriteGameValue(settings::CameraSight, shellBreaker);
+    settings::WriteGameValue(settings::MotionBlur, kNonAscii);
+}
+
+bool clientWindowShown()
+{
+    return waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") != 0; }, 10000);
+}
+bool clientWindowGone()
+{
+    return waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") == 0; }, 10000);
+}
+// The client's window appears after its report, and goes soon after (KRL_STANDIN_EXIT_MS).
+bool clientCameAndWent()
+{
+    return clientWindowShown() && clientWindowGone();
+}
+
+// What the stand-in read, once it has reported: one "Name=Text" per line.
+QStringList awaitReport(const ClientFolder &folder, int timeoutMs = 60000)
+{
+    waitFor([&] { return folder.standInReport().size() >= 17; }, timeoutMs);
+    return folder.standInReport();
+}
+
+void expectKeyAsStored(const QStringList &report, const QString &address)
+{
+    for (const char *name : {"Server1", "Server2", "Server3"})
+        EXPECT_TRUE(report.contains(name + ('=' + address))) << name << '\n'
+                                                             << report.join('\n').toStdString();
+    for (const char *line : {"Graphic=3", "Network=1", "ColorBPP=16", "Music=OFF", "WindowMode=1",
+                             "ScreenSize=0", "Version=1871", "MicOption=OFF"})
+        EXPECT_TRUE(report.contains(line)) << line << '\n' << report.join('\n').toStdString();
+    EXPECT_TRUE(report.contains(QString("CameraSight=") + kShellBreaker));
+    EXPECT_TRUE(report.contains(QString("MotionBlur=") + kNonAscii));
+    EXPECT_TRUE(report.contains("show=3")); // maximised
+}
+
+class WinePlayTest : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        qputenv("KRL_STANDIN_REPORT", folder.file("standin-report.txt").toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (!folder.standInReport().isEmpty())
+            clientCameAndWent();
+        qunsetenv("KRL_STANDIN_REPORT");
+        qunsetenv("WINE");
+        qunsetenv("WINEPREFIX");
+        WindowFixture::TearDown();
+    }
+    // The stand-in as VKR.exe in `where` (the test's client folder when empty).
+    void installClient(const QString &where = {})
+    {
+        const QString target = (where.isEmpty() ? folder.path() : where) + "/VKR.exe";
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(KRL_WINSTANDIN_PATH, target));
+    }
+    void play(const QString &address)
+    {
+        QFile::remove(folder.file("standin-report.txt"));
+        form.show();
+        control<QLineEdit>("Text1")->setText(address);
+        click("Command4");
+    }
+};
+
+// Clicks "Play VKR" of the launcher program in another process until it has ended: a window
+// that has only just appeared may not take the first click, and a Play that has started takes
+// no more. Making a new prefix takes seconds.
+bool playInLauncher(LauncherProcess &launcher)
+{
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        if (attempt < 20)
+            clickInWindowTitled(LauncherProcess::WindowTitle, 304 + 40, 560 + 16);
+        if (waitFor([&] { return launcher.waitForExit(0) >= 0; }, 500))
+            return true;
+    }
+    return false;
+}
+
+TEST(WineLaunchProgramTest, FreshPrefixesGetTheKeyAsTheStoreHoldsIt)
+{
+    for (const QString &prefix : {kPrefix64, kPrefix32}) {
+        SCOPED_TRACE(prefix.toStdString());
+        if (prefix == kPrefix32) {
+            ASSERT_TRUE(waitForPrefix32());
+        }
+        ClientFolder folder;
+        ASSERT_TRUE(QFile::copy(KRL_WINSTANDIN_PATH, folder.file("VKR.exe")));
+        fillStore();
+        // The 64-bit prefix does not exist yet: this Play makes it, and it is slow only then.
+        LauncherProcess launcher(folder, {"WINEPREFIX=" + prefix});
+        ASSERT_TRUE(launcher.waitForWindow()) << folder.messages().join('\n').toStdString();
+        ASSERT_TRUE(playInLauncher(launcher));
+        EXPECT_EQ(launcher.waitForExit(0), 0);
+        EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
+        QStringList report = awaitReport(folder);
+        expectKeyAsStored(report, "127.0.0.80");
+        EXPECT_TRUE(QFile::exists(prefix + "/drive_c"));
+        EXPECT_TRUE(clientCameAndWent());
+    }
+}
+
+TEST_F(WinePlayTest, TheAddressBoxArrivesUnchangedInBothPrefixes)
+{
+    workInFolder();
+    installClient();
+    for (const QString &prefix : {kPrefix64, kPrefix32}) {
+        qputenv("WINEPREFIX", prefix.toLocal8Bit());
+        for (const QString &text :
+             {QString("203.0.113.9"), QString(kNonAscii), QString(kShellBreaker), QString()}) {
+            SCOPED_TRACE((prefix + ": " + text).toStdString());
+            fillStore();
+            play(text);
+            EXPECT_FALSE(form.isVisible());
+            expectKeyAsStored(awaitReport(folder), text);
+            ASSERT_TRUE(clientCameAndWent());
+        }
+    }
+    EXPECT_FALSE(QFile::exists(folder.file("pwned")) || QFile::exists(folder.file("x")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(WinePlayTest, TheBridgeStartedByWine64StillWritesTheClientsView)
+{
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    qputenv("WINE", "/usr/lib/wine/wine64");
+    fillStore();
+    play("10.64.32.1");
+    expectKeyAsStored(awaitReport(folder), "10.64.32.1");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(WinePlayTest, WithoutWineprefixTheClientFolderUnderDriveCNamesThePrefix)
+{
+    const QString client = kPrefix64 + "/drive_c/Games/Kestrin Realm";
+    ASSERT_TRUE(QDir().mkpath(client));
+    installClient(client);
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit()); // Wine's default prefix would be made here
+    workInFolder();
+    QDir::setCurrent(client);
+    fillStore();
+    play("10.0.0.7");
+    QStringList report = awaitReport(folder);
+    qputenv("HOME", previousHome);
+    expectKeyAsStored(report, "10.0.0.7");
+    EXPECT_TRUE(report.contains("cwd=C:\\Games\\Kestrin Realm")) << report.join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(home.path() + "/.wine"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    QDir(client).removeRecursively();
+}
+
+TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
+{
+    workInFolder();
+    installClient();
+    folder.write("not-a-folder", "a file\n");
+    struct Case {
+        const char *what;
+        const char *variable;
+        QString value;
+        std::string badText; // a stored text, when not empty
+        QStringList named;
+    } cases[] = {
+        {"the bridge missing",
+         "KRL_WINE_BRIDGE",
+         "/nonexistent/kestrin-winebridge.exe",
+         "",
+         {"Wine bridge is missing", "/nonexistent/kestrin-winebridge.exe"}},
+        {"Wine missing",
+         "WINE",
+         "/nonexistent/wine",
+         "",
+         {"Wine is needed", "/nonexistent/wine", "No such file"}},
+        {"the prefix unusable",
+         "WINEPREFIX",
+         folder.file("not-a-folder"),
+         "",
+         {"the prefix is not usable", "not-a-folder"}},
+        {"a value that cannot be written",
+         "WINEPREFIX",
+         kPrefix64,
+         "caf\xe9",
+         {"CameraSight", "not UTF-8", "nothing was written"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray previous = qgetenv(c.variable);
+        qputenv(c.variable, c.value.toLocal8Bit());
+        if (QString(c.variable) != "WINEPREFIX") {
+            qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+        }
+        messages.clear();
+        fillStore(c.badText.empty() ? kShellBreaker : c.badText);
+        play("10.1.1.1");
+        qputenv(c.variable, previous);
+        ASSERT_EQ(messages.size(), 1);
+        for (const QString &part : c.named)
+            EXPECT_TRUE(messages[0].contains(part)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("The launcher has to close because of a failure"));
+        processEventsFor(500);
+        EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
+    }
+}
+
+// Last: it loads the window, which keeps the single-instance flag for the rest of the run.
+TEST_F(WinePlayTest, AGraphicTheClientChangedShowsInThePanelAtTheNextStart)
+{
+    installClient();
+    fillStore();
+    {
+        LauncherProcess launcher(folder, {"WINEPREFIX=" + kPrefix64, "KRL_STANDIN_SET=Graphic=1"});
+        ASSERT_TRUE(launcher.waitForWindow());
+        ASSERT_TRUE(playInLauncher(launcher));
+        EXPECT_TRUE(awaitReport(folder).contains("wrote=Graphic"));
+    }
+    // Handed back once the client has ended; taken in by the next start, before the panel loads.
+    const QString handBack = QString::fromStdString(platform::handBackFilePath());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(handBack); }, 20000));
+    EXPECT_EQ(settings::ReadGameValue(settings::Graphic), "3");
+    workInFolder();
+    start();
+    EXPECT_EQ(control<QSlider>("Slider1")->value(), 1);
+    EXPECT_EQ(settings::ReadGameValue(settings::Graphic), "1");
+    EXPECT_EQ(settings::ReadGameValue(settings::Server1), "127.0.0.80");
+    EXPECT_FALSE(QFile::exists(handBack));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+} // namespace
