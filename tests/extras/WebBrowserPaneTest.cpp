@@ -11,6 +11,7 @@
 #include "config/BuildOptions.h"
 #include "extras/Links.h"
 #include "platform/win32.h"
+#include "tests/support/WinHttpServer.h"
 
 #include <exdisp.h>
 #include <exdispid.h>
@@ -148,90 +149,6 @@ private:
     DWORD cookie_ = 0;
 };
 
-// A small HTTP server on port 80 of the web site's address. It answers only once released, so
-// that the test sees that the panes do not wait for their pages.
-class SiteServer
-{
-public:
-    SiteServer()
-    {
-        WSADATA reply;
-        WSAStartup(MAKEWORD(2, 2), &reply);
-        released_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(80);
-        address.sin_addr.s_addr = inet_addr(build::WebSiteHost);
-        if (bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            listen(listener_, 16) != 0) {
-            error_ = WSAGetLastError();
-            return;
-        }
-        acceptor_ = std::thread([this] {
-            while (!stopping_) {
-                fd_set ready;
-                FD_ZERO(&ready);
-                FD_SET(listener_, &ready);
-                timeval wait{0, 50000};
-                if (select(0, &ready, nullptr, nullptr, &wait) == 1) {
-                    SOCKET client = accept(listener_, nullptr, nullptr);
-                    if (client != INVALID_SOCKET)
-                        clients_.emplace_back([this, client] { serve(client); });
-                }
-            }
-        });
-    }
-    ~SiteServer()
-    {
-        release();
-        stopping_ = true;
-        if (acceptor_.joinable())
-            acceptor_.join();
-        closesocket(listener_);
-        for (auto &client : clients_)
-            client.join();
-        CloseHandle(released_);
-        WSACleanup();
-    }
-    bool ok() const { return error_ == 0; }
-    std::string whyNot() const
-    {
-        return "cannot listen on the web site's port 80 (Winsock error " + std::to_string(error_) +
-               ")";
-    }
-    void release() { SetEvent(released_); }
-    Events requests; // "GET /center.html", in the order they came
-    std::atomic<int> answered{0};
-
-private:
-    void serve(SOCKET client)
-    {
-        std::string request;
-        char buffer[1024];
-        for (int got; request.find("\r\n\r\n") == std::string::npos &&
-                      (got = recv(client, buffer, sizeof buffer, 0)) > 0;)
-            request.append(buffer, got);
-        const std::string line = request.substr(0, request.find(" HTTP/"));
-        requests.add(line);
-        WaitForSingleObject(released_, 20000);
-        const std::string body = "<html><body>" + line + "</body></html>";
-        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                                  std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                  body;
-        ++answered;
-        send(client, reply.data(), static_cast<int>(reply.size()), 0);
-        shutdown(client, SD_SEND);
-        closesocket(client);
-    }
-    HANDLE released_;
-    SOCKET listener_ = INVALID_SOCKET;
-    int error_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptor_;
-    std::vector<std::thread> clients_;
-};
-
 // The visible top-level windows of this process other than `form`: a message box would be one.
 struct WindowSearch {
     HWND form;
@@ -328,19 +245,17 @@ TEST_F(PanesTest, PanesFillTheirPlaces)
 
 TEST_F(PanesTest, AccountThenThongBaoNavigateToTheirPagesWithoutWaiting)
 {
-    SiteServer site;
+    WinHttpServer site(build::WebSiteHost);
     if (!site.ok())
         GTEST_SKIP() << site.whyNot();
     startPanes();
     extras::PointWebPanes(Account.get(), ThongBao.get());
     // The two navigations began, in this order, and the panes returned before any page came
     // back (the server holds its answers for 20 s or until released).
-    EXPECT_EQ(site.answered, 0);
+    EXPECT_EQ(site.answered(), 0);
     EXPECT_EQ(events.all(), (std::vector<std::string>{"Account before " + kSite + "/center.html",
                                                       "ThongBao before " + kSite + "/vote.html"}));
-    ASSERT_TRUE(pumpUntil([&] {
-        return site.requests.has("GET /center.html") && site.requests.has("GET /vote.html");
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return site.asked("/center.html") && site.asked("/vote.html"); }));
     site.release();
     pumpUntil([&] { return location(*Account) != "" && location(*ThongBao) != ""; }, 3000);
     EXPECT_EQ(location(*Account), kSite + "/center.html");
@@ -366,19 +281,17 @@ TEST_F(PanesTest, SiteThatIsDownIsLeftToTheControlAndShowsNoMessage)
 // shown: each control then loads the page kept for it.
 TEST_F(PanesTest, PagesPointedAtBeforeTheControlsAreUpLoadOnceTheyAre)
 {
-    SiteServer site;
+    WinHttpServer site(build::WebSiteHost);
     if (!site.ok())
         GTEST_SKIP() << site.whyNot();
     extras::PointWebPanes(Account.get(), ThongBao.get());
     EXPECT_EQ(Account->browser(), nullptr);
     pumpUntil([] { return false; }, 300);
-    EXPECT_EQ(site.requests.all(), std::vector<std::string>{});
+    EXPECT_EQ(site.requests(), std::vector<std::string>{});
     Account->start();
     ThongBao->start();
     ASSERT_NE(Account->browser(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] {
-        return site.requests.has("GET /center.html") && site.requests.has("GET /vote.html");
-    }));
+    ASSERT_TRUE(pumpUntil([&] { return site.asked("/center.html") && site.asked("/vote.html"); }));
     site.release();
     pumpUntil([&] { return location(*Account) != "" && location(*ThongBao) != ""; }, 3000);
     EXPECT_EQ(location(*Account), kSite + "/center.html");

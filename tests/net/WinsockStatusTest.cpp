@@ -7,6 +7,7 @@
 #include "net/Win32StatusPanel.h"
 #include "net/WinsockSocket.h"
 #include "platform/win32.h"
+#include "tests/support/WinListener.h"
 
 #include <gtest/gtest.h>
 
@@ -39,76 +40,6 @@ void pumpFor(DWORD ms)
 {
     pumpUntil([] { return false; }, ms);
 }
-
-sockaddr_in addressOf(const char *host)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(80);
-    address.sin_addr.s_addr = inet_addr(host);
-    return address;
-}
-
-// A listener on port 80 of `host`. With `fullQueue`, its accept queue is filled by connections of
-// the test's own, so that a new connection's handshake stays pending.
-class Listener
-{
-public:
-    explicit Listener(const char *host = build::ServerAddress, bool fullQueue = false)
-    {
-        WSADATA reply;
-        WSAStartup(MAKEWORD(2, 2), &reply);
-        fd_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in address = addressOf(host);
-        if (bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            listen(fd_, fullQueue ? 0 : 16) != 0) {
-            error_ = WSAGetLastError();
-            return;
-        }
-        for (int i = 0; fullQueue && i < 3; ++i) {
-            SOCKET filler = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-            u_long on = 1;
-            ioctlsocket(filler, FIONBIO, &on);
-            connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
-            fillers_.push_back(filler);
-        }
-        if (fullQueue)
-            Sleep(200);
-    }
-    ~Listener()
-    {
-        closeAll(fillers_);
-        closeAll(accepted_);
-        closesocket(fd_);
-        WSACleanup();
-    }
-    bool ok() const { return error_ == 0; }
-    std::string whyNot() const
-    {
-        return "cannot listen on port 80 of the server address (Winsock error " +
-               std::to_string(error_) + ")";
-    }
-    // Takes the queued connections off the queue, making room for a pending handshake.
-    void acceptAll()
-    {
-        u_long on = 1;
-        ioctlsocket(fd_, FIONBIO, &on);
-        for (SOCKET fd; (fd = accept(fd_, nullptr, nullptr)) != INVALID_SOCKET;)
-            accepted_.push_back(fd);
-    }
-    void closeAccepted() { closeAll(accepted_); }
-
-private:
-    static void closeAll(std::vector<SOCKET> &fds)
-    {
-        for (SOCKET fd : fds)
-            closesocket(fd);
-        fds.clear();
-    }
-    SOCKET fd_ = INVALID_SOCKET;
-    int error_ = 0;
-    std::vector<SOCKET> fillers_, accepted_;
-};
 
 constexpr RECT kPictures{40, 70, 161, 99}; // where the three pictures lie
 
@@ -221,7 +152,7 @@ protected:
 
 TEST_F(WinsockStatusTest, ConnectedProbeShowsOnlineAtEveryCheck)
 {
-    Listener server;
+    WinListener server(build::ServerAddress);
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start();
@@ -253,7 +184,7 @@ TEST_F(WinsockStatusTest, RefusedProbeShowsOffline)
 
 TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
 {
-    Listener server(build::ServerAddress, true);
+    WinListener server(build::ServerAddress, true);
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start();
@@ -282,7 +213,7 @@ TEST(WinsockStatusOrderTest, ConnectionTheServerEndsShowsOfflineWithOnlineOnTop)
 {
     for (bool onlineFirst : {true, false}) {
         SCOPED_TRACE(onlineFirst ? "Online made first" : "Offline made first");
-        Listener server;
+        WinListener server(build::ServerAddress);
         if (!server.ok())
             GTEST_SKIP() << server.whyNot();
         PanelWindow form(onlineFirst);
@@ -309,7 +240,7 @@ TEST(WinsockStatusOrderTest, ConnectionTheServerEndsShowsOfflineWithOnlineOnTop)
 
 TEST(WinsockSocketTest, HostNamesAreLookedUpInTheBackground)
 {
-    Listener server("127.0.0.1");
+    WinListener server("127.0.0.1");
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     net::WinsockSocket T;
@@ -358,7 +289,7 @@ TEST(WinsockStatusLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
 // does not take the connection with it.
 TEST_F(WinsockStatusTest, AddressLookUpAfterTheProbeKeepsItConnected)
 {
-    Listener server;
+    WinListener server(build::ServerAddress);
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start();
