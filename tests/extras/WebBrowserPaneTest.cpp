@@ -18,11 +18,9 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace
