@@ -1,8 +1,8 @@
 #!/bin/sh
-# Runs the links test under Wine in a prefix of its own, whose Windows folder holds an
+# Runs a Windows test program under Wine in a prefix of its own, whose Windows folder holds an
 # explorer.exe stand-in in place of the system's: the shared test prefix keeps its real explorer.
 # The new prefix takes its registry from the shared one and links to the rest of it, so that it
-# costs no prefix creation. Usage: links_test.sh SHARED_PREFIX TEST_PROGRAM STAND_IN
+# costs no prefix creation. Usage: wine_explorer_prefix.sh SHARED_PREFIX TEST_PROGRAM STAND_IN
 set -eu
 shared=$1 program=$2 standin=$3
 [ -f "$shared/system.reg" ] || WINEPREFIX=$shared wineboot -i >/dev/null 2>&1
