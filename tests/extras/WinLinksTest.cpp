@@ -1,8 +1,8 @@
-// "Home Page" and "Forum" on Windows, under Wine in a prefix of the test's own (tests/support/wine_explorer_prefix.sh)
-// whose C:\windows\explorer.exe is a stand-in that records how it was started: the system's
-// browser is beyond this machine. An explorer.exe decoy lies in the working directory and beside
-// this program, the places where Windows looks first for a program named without a folder; the
-// links must run the system's own explorer.exe all the same.
+// "Home Page" and "Forum" on Windows, under Wine in a prefix of the test's own
+// (tests/support/wine_explorer_prefix.sh) whose C:\windows\explorer.exe is a stand-in that records
+// how it was started: the system's browser is beyond this machine. An explorer.exe decoy lies in
+// the working directory and beside this program, the places where Windows looks first for a program
+// named without a folder; the links must run the system's own explorer.exe all the same.
 #include "config/BuildOptions.h"
 #include "extras/Links.h"
 #include "platform/syserror.h"
