@@ -1,0 +1,195 @@
+// The Windows launcher's status probe, web panes and links: the real kestrin-launcher.exe under
+// Wine, driven by real clicks, against real Winsock listeners and an HTTP server on the server's
+// and the web site's loopback addresses. It runs in a Wine prefix of its own
+// (tests/support/wine_explorer_prefix.sh) whose C:\windows\explorer.exe is a stand-in that records
+// how it was started: the system's browser is beyond this machine. Wine here has no HTML engine, so
+// the pages are never drawn: what is seen of the panes is the requests the server receives, and
+// that no message comes.
+#include "Win32Launcher.h"
+#include "config/BuildOptions.h"
+#include "tests/support/WinHttpServer.h"
+#include "tests/support/WinListener.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+bool shown(HWND control)
+{
+    return IsWindowVisible(control);
+}
+
+// What the screen shows where the three pictures lie, as a sum of its pixels.
+unsigned long picturePixels(HWND picture)
+{
+    RECT rect;
+    GetWindowRect(picture, &rect);
+    HDC screen = GetDC(nullptr);
+    unsigned long sum = 0;
+    for (int y = rect.top; y < rect.bottom; y += 2)
+        for (int x = rect.left; x < rect.right; x += 2)
+            sum = sum * 31 + GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return sum;
+}
+
+// The status picture on top where the three lie, as the window orders them.
+std::string seen(Win32Launcher &launcher)
+{
+    HWND online = launcher.control("Online");
+    RECT rect;
+    GetWindowRect(online, &rect);
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    HWND frame = GetParent(online);
+    ScreenToClient(frame, &centre);
+    return launcher.nameOf(ChildWindowFromPointEx(frame, centre, CWP_SKIPINVISIBLE));
+}
+
+class Form1NetTest : public ::testing::Test
+{
+protected:
+    void start()
+    {
+        launcher = std::make_unique<Win32Launcher>(folder);
+        ASSERT_NE(launcher->waitForWindow(), nullptr);
+    }
+    void check()
+    {
+        clickCentre(launcher->control("Command6"));
+        settle(200);
+    }
+    bool visible(const char *picture) { return shown(launcher->control(picture)); }
+    bool noMessage() { return !launcher->waitForMessageBox(500); }
+
+    ClientFolder folder;
+    std::unique_ptr<Win32Launcher> launcher;
+};
+
+TEST_F(Form1NetTest, ConnectedProbeShowsOnlineAtEveryCheck)
+{
+    WinListener server(build::ServerAddress);
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    EXPECT_EQ(textOf(launcher->control("Text1")), build::ServerAddress);
+    EXPECT_TRUE(visible("Image1"));
+    settle(300);
+    for (int i = 0; i < 3; ++i) {
+        server.acceptAll();
+        check();
+        EXPECT_TRUE(visible("Online"));
+        EXPECT_FALSE(visible("Offline"));
+        EXPECT_FALSE(visible("Image1"));
+    }
+    EXPECT_TRUE(noMessage());
+}
+
+TEST_F(Form1NetTest, RefusedProbeShowsOffline)
+{
+    start();
+    settle(300);
+    check();
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_FALSE(visible("Online"));
+    EXPECT_FALSE(visible("Image1"));
+    EXPECT_EQ(seen(*launcher), "Offline");
+    EXPECT_TRUE(noMessage());
+}
+
+TEST_F(Form1NetTest, PendingHandshakeShowsOfflineThenBothWithOnlineOnTop)
+{
+    WinListener server(build::ServerAddress, true);
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start(); // the window shows while the probe still connects
+    settle(300);
+    check();
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_FALSE(visible("Online"));
+    const unsigned long offlineLook = picturePixels(launcher->control("Offline"));
+    // Once the queue drains, the handshake completes; a later check finds the probe connected.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            server.acceptAll();
+            check();
+            return visible("Online");
+        },
+        20000));
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_EQ(seen(*launcher), "Online");
+    EXPECT_NE(picturePixels(launcher->control("Online")), offlineLook);
+}
+
+TEST_F(Form1NetTest, PanesAskForTheirPagesAndTheWindowDoesNotWait)
+{
+    WinHttpServer site(build::WebSiteHost);
+    if (!site.ok())
+        GTEST_SKIP() << site.whyNot();
+    start();
+    // The window is up and answers while the server still holds both pages back.
+    ASSERT_TRUE(
+        waitUntil([&] { return site.asked("/center.html") && site.asked("/vote.html"); }, 10000));
+    EXPECT_EQ(site.answered(), 0);
+    check();
+    EXPECT_TRUE(visible("Offline"));
+    site.release();
+    EXPECT_TRUE(noMessage());
+}
+
+TEST_F(Form1NetTest, SiteThatIsDownShowsNoMessage)
+{
+    start();
+    settle(1000);
+    EXPECT_TRUE(noMessage());
+    check(); // and the window goes on working
+    EXPECT_TRUE(visible("Offline"));
+}
+
+// "Home Page" and "Forum" run the system's explorer, maximised, each press anew, also with an
+// explorer.exe decoy in the client folder, where Windows would look first for a program named
+// without a folder.
+TEST_F(Form1NetTest, LinksRunTheSystemsExplorerWithTheUrl)
+{
+    char windows[MAX_PATH] = {};
+    GetSystemWindowsDirectoryA(windows, MAX_PATH);
+    const std::string explorer = std::string(windows) + "\\explorer.exe";
+    ASSERT_TRUE(CopyFileA(explorer.c_str(), folder.file("explorer.exe").string().c_str(), FALSE));
+    start();
+    auto calls = [&](std::size_t count) {
+        std::vector<std::string> lines;
+        waitUntil(
+            [&] {
+                lines.clear();
+                std::ifstream file(folder.file("explorer-calls.txt"));
+                for (std::string line; std::getline(file, line);) {
+                    line = line.substr(0, line.find('\r'));
+                    std::transform(line.begin(), line.end(), line.begin(),
+                                   [](unsigned char c) { return std::tolower(c); });
+                    lines.push_back(line);
+                }
+                return lines.size() >= count;
+            },
+            10000);
+        return lines;
+    };
+    std::string lowerExplorer = explorer;
+    std::transform(lowerExplorer.begin(), lowerExplorer.end(), lowerExplorer.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const std::string home = lowerExplorer + "|explorer.exe http://" + build::WebSiteHost + "|3";
+    const std::string forum = lowerExplorer + "|explorer.exe http://" + build::ForumHost + "/mw|3";
+    clickCentre(launcher->control("Command2"));
+    EXPECT_EQ(calls(1), std::vector<std::string>{home});
+    clickCentre(launcher->control("Command3"));
+    EXPECT_EQ(calls(2), (std::vector<std::string>{home, forum}));
+    clickCentre(launcher->control("Command3"));
+    EXPECT_EQ(calls(3), (std::vector<std::string>{home, forum, forum}));
+    EXPECT_TRUE(noMessage());
+}
+
+} // namespace
