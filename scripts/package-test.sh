@@ -43,6 +43,19 @@ waitFor() {
     return 1
 }
 
+# pressPlay COMMAND...: clicks "Play VKR" (Command4, 304,560 81x33) until COMMAND shows that
+# Play has begun.
+pressPlay() {
+    for _ in $(seq 30); do
+        build/tests/support/xclick "$title" 344 576 >/dev/null 2>&1 || true
+        waitFor 1 "$@" && return 0
+    done
+    return 1
+}
+reported() { [ -s "$KRL_STANDIN_REPORT" ]; }
+# The launcher has run the installed Wine bridge (which may first make a Wine prefix).
+bridgeRuns() { grep -qsaE 'kestrin-launcher[/\\]kestrin-winebridge\.exe' /proc/[0-9]*/cmdline; }
+
 if [ -z "${DISPLAY:-}" ]; then
     display=":$((80 + RANDOM % 9))"
     Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -110,15 +123,9 @@ pids+=("$launcher")
 waitFor 30 grep -q /usr/lib/kestrin-launcher/libkestrin-webview.so "/proc/$launcher/maps" ||
     fail "the launcher did not load the installed browser engine"
 
-# "Play VKR" (Command4, 304,560 81x33): the stand-in client reports what it found, and the
-# launcher ends.
+# "Play VKR": the stand-in client reports what it found, and the launcher ends.
 cmake --build build --target xclick >/dev/null
-played=no
-for _ in $(seq 30); do
-    build/tests/support/xclick "$title" 344 576 >/dev/null 2>&1 || true
-    if waitFor 1 test -s "$KRL_STANDIN_REPORT"; then played=yes && break; fi
-done
-[ $played = yes ] || fail "Play did not start the client"
+pressPlay reported || fail "Play did not start the client"
 waitFor 5 grep -q "^MicOption=" "$KRL_STANDIN_REPORT" || fail "the client's report is cut short"
 standin=$(sed -n 's/^pid=//p' "$KRL_STANDIN_REPORT")
 pids+=("$standin")
@@ -126,6 +133,31 @@ grep -qxF "cwd=$client" "$KRL_STANDIN_REPORT" || fail "the client did not start 
 grep -qxF "Server1=$address" "$KRL_STANDIN_REPORT" || fail "the client did not get $address"
 waitFor 10 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
 kill "$standin"
+
+bridge=/usr/lib/kestrin-launcher/kestrin-winebridge.exe
+if grep -qx "$bridge" "$work/listed"; then
+    step "a Windows client, through the installed Wine bridge"
+    winstandin=build/winebridge-win32/winstandin/vkr-winstandin.exe
+    [ -f "$winstandin" ] || fail "no Windows stand-in client at $winstandin"
+    wclient="$work/Games/Windows client"
+    mkdir -p "$wclient"
+    cp "$winstandin" "$wclient/VKR.exe"
+    rm -f "$KRL_STANDIN_REPORT"
+    # A fresh prefix, made by Wine as the bridge starts; the stand-in ends once it shows.
+    export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        KRL_STANDIN_EXIT_MS=0
+    bash -c 'cd "$1" && exec /usr/bin/kestrin-launcher' - "$wclient" >"$work/wine.log" 2>&1 &
+    launcher=$!
+    pids+=("$launcher")
+    waitFor 60 xwininfo -name "$title" || fail "the installed launcher's window did not show"
+    pressPlay bridgeRuns || fail "Play did not start the Wine bridge: $(cat "$work/wine.log")"
+    waitFor 60 grep -q "^show=" "$KRL_STANDIN_REPORT" ||
+        fail "the Windows client did not report: $(cat "$work/wine.log")"
+    grep -qxF "Server1=$address" "$KRL_STANDIN_REPORT" || fail "the Windows client did not get $address"
+    grep -qx "show=3" "$KRL_STANDIN_REPORT" || fail "the Windows client was not maximised"
+    waitFor 60 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
+    wineserver -k 2>/dev/null || true
+fi
 
 step "purge"
 "${apt[@]}" purge kestrin-launcher >/dev/null
