@@ -82,18 +82,19 @@ void fillStore(const std::string &shellBreaker = kShellBreaker)
     settings::WriteGameValue(settings::MotionBlur, kNonAscii);
 }
 
-bool clientWindowShown()
-{
-    return waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") != 0; }, 10000);
-}
 bool clientWindowGone()
 {
     return waitFor([] { return platform::findTopLevelWindow("XKestrin Realm") == 0; }, 10000);
 }
-// The client's window appears after its report, and goes soon after (KRL_STANDIN_EXIT_MS).
-bool clientCameAndWent()
+// The client has ended (KRL_STANDIN_EXIT_MS) when the bridge has handed the key back.
+bool clientEnded()
 {
-    return clientWindowShown() && clientWindowGone();
+    const QString handBack = QString::fromStdString(platform::handBackFilePath());
+    return waitFor([&] { return QFile::exists(handBack); }, 30000) && clientWindowGone();
+}
+void forgetHandBack()
+{
+    QFile::remove(QString::fromStdString(platform::handBackFilePath()));
 }
 
 // What the stand-in read, once it has reported: one "Name=Text" per line.
@@ -127,7 +128,7 @@ protected:
     void TearDown() override
     {
         if (!folder.standInReport().isEmpty())
-            clientCameAndWent();
+            clientEnded();
         qunsetenv("KRL_STANDIN_REPORT");
         qunsetenv("WINE");
         qunsetenv("WINEPREFIX");
@@ -143,6 +144,7 @@ protected:
     void play(const QString &address)
     {
         QFile::remove(folder.file("standin-report.txt"));
+        forgetHandBack();
         form.show();
         control<QLineEdit>("Text1")->setText(address);
         click("Command4");
@@ -182,7 +184,7 @@ TEST(WineLaunchProgramTest, FreshPrefixesGetTheKeyAsTheStoreHoldsIt)
         QStringList report = awaitReport(folder);
         expectKeyAsStored(report, "127.0.0.80");
         EXPECT_TRUE(QFile::exists(prefix + "/drive_c"));
-        EXPECT_TRUE(clientCameAndWent());
+        EXPECT_TRUE(clientEnded());
     }
 }
 
@@ -199,7 +201,7 @@ TEST_F(WinePlayTest, TheAddressBoxArrivesUnchangedInBothPrefixes)
             play(text);
             EXPECT_FALSE(form.isVisible());
             expectKeyAsStored(awaitReport(folder), text);
-            ASSERT_TRUE(clientCameAndWent());
+            ASSERT_TRUE(clientEnded());
         }
     }
     EXPECT_FALSE(QFile::exists(folder.file("pwned")) || QFile::exists(folder.file("x")));
