@@ -3,6 +3,8 @@
 
 #include "LauncherCore.h"
 #include "Messages.h"
+#include "SliderPaging.h"
+#include "TabOrder.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "extras/WebLinks.h"
@@ -78,6 +80,7 @@ Form1::Form1() : ui(new Ui::Form1)
                                                   ui->Option2, ui->Option3, ui->Option4,
                                                   ui->Option5, ui->Option6, ui->Combo1},
                                                  guard, this);
+    tabOrder_ = new app::TabOrder(this);
     connectHandlers();
 
     // The store's one message, the format message, shows as the launcher's own message box.
@@ -126,6 +129,10 @@ void Form1::applyLooks()
     address.setColor(QPalette::Text, QColor(255, 0, 0));
     address.setColor(QPalette::Base, plain.color(QPalette::Button));
     ui->Text1->setPalette(address);
+
+    auto *paging = new app::SliderPaging(this);
+    ui->Slider1->installEventFilter(paging);
+    ui->Slider2->installEventFilter(paging);
 
     ui->Combo1->setCompleter(nullptr);
     auto *swallow = new SwallowEnterAndEscape(this);
@@ -196,9 +203,17 @@ bool Form1::event(QEvent *event)
     return handled;
 }
 
+bool Form1::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab from any control, and a web pane's page handing the focus on, come here.
+    return tabOrder_->focusNext(next);
+}
+
 void Form1::Activate()
 {
     settingsPanel_->Load();
+    // The load has chosen the options, and so the stops of their pairs.
+    tabOrder_->focusFirstStop();
     emit activated();
 }
 

@@ -22,6 +22,10 @@ namespace settings
 {
 class SettingsPanel;
 }
+namespace app
+{
+class TabOrder;
+}
 
 class Form1 : public QWidget
 {
@@ -55,6 +59,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Initialize();
@@ -73,6 +78,7 @@ private:
     net::StatusSocket *T = nullptr;
     net::StatusPanel *statusPanel_ = nullptr;
     settings::SettingsPanel *settingsPanel_ = nullptr;
+    app::TabOrder *tabOrder_ = nullptr;
     bool shown_ = false;
     bool played_ = false;
     bool painted_ = false;

@@ -1,6 +1,7 @@
 #include "SettingsPanel.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
 
@@ -30,9 +31,12 @@ SettingsPanel::SettingsPanel(const PanelControls &controls,
                 [=](int position) { guard([=] { SliderChange(which, position); }); });
     }
 
-    // Only choosing an item of the list writes; typing and the load's text do not.
+    // Only choosing an item of the list writes; typing and the load's text do not. Qt would
+    // also choose the item that the typed text names when the focus leaves the text part.
     connect(c_.Combo1, &QComboBox::activated, this,
             [=](int index) { guard([=] { ComboClick(index); }); });
+    if (QLineEdit *text = c_.Combo1->lineEdit())
+        disconnect(text, &QLineEdit::editingFinished, c_.Combo1, nullptr);
 }
 
 void SettingsPanel::Load()
@@ -42,7 +46,13 @@ void SettingsPanel::Load()
 
 void SettingsPanel::setComboText(const std::string &text)
 {
-    c_.Combo1->setEditText(QString::fromStdString(text));
+    // The list's position follows the text, as the open list and the arrow keys start from it.
+    // Neither choosing the item so nor setting the text raises the combo's Click.
+    const QString item = QString::fromStdString(text);
+    const int index = c_.Combo1->findText(item, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        c_.Combo1->setCurrentIndex(index);
+    c_.Combo1->setEditText(item);
 }
 
 void SettingsPanel::selectOption(Option which)

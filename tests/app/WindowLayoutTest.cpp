@@ -1,7 +1,11 @@
 // The window as built: every control with its kind, container, text, place, size, font and start
 // state, the tab order, and the keys and clicks that must do nothing.
+#include "settings/GameSettings.h"
+#include "store/Reg.h"
 #include "tests/support/Form1Table.h"
+#include "tests/support/ReadResultPrinter.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/X11Windows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +17,10 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -57,30 +64,130 @@ TEST_F(WindowLayoutTest, ControlsMatchTheTable)
               std::string("net::StatusSocket"));
 }
 
-TEST_F(WindowLayoutTest, TabOrderFollowsTheTabIndex)
+// Controls of these kinds take the focus; frames, labels, pictures and containers take none.
+bool takesFocus(const ControlRow &row)
 {
-    std::vector<std::pair<int, std::string>> expected;
-    for (const ControlRow &row : kControls) {
-        QWidget *widget = control(row.name);
-        if (row.tabIndex >= 0 && (widget->focusPolicy() & Qt::TabFocus))
-            expected.emplace_back(row.tabIndex, row.name);
-    }
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(expected.size(), 19u); // frames, labels, pictures and containers take no focus
+    for (const char *kind :
+         {"QPushButton", "QRadioButton", "QSlider", "QComboBox", "QLineEdit", "WebPane"})
+        if (std::string(row.kind) == kind)
+            return true;
+    return false;
+}
 
-    std::vector<std::string> chain;
-    QWidget *first = control(expected.front().second.c_str());
-    QWidget *widget = first;
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->objectName().isEmpty() &&
-            widget->objectName() != "qt_spinbox_lineedit")
-            chain.push_back(widget->objectName().toStdString());
-        widget = widget->nextInFocusChain();
-    } while (widget != first && chain.size() < 40);
-    std::vector<std::string> names;
-    for (const auto &[index, name] : expected)
-        names.push_back(name);
-    EXPECT_EQ(chain, names);
+// The stops of the tab chain by the table: the controls that take the focus in rising tab
+// index, a pair of options once, at the option given as selected or else at its first.
+QStringList expectedTabStops(const QStringList &selected)
+{
+    std::vector<const ControlRow *> rows;
+    for (const ControlRow &row : kControls)
+        if (row.tabIndex >= 0 && takesFocus(row))
+            rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const ControlRow *a, const ControlRow *b) { return a->tabIndex < b->tabIndex; });
+    QStringList stops;
+    for (const ControlRow *row : rows) {
+        const QString name = row->name;
+        if (std::string(row->kind) == "QRadioButton") {
+            const ControlRow *partner = nullptr;
+            for (const ControlRow *other : rows)
+                if (other != row && std::string(other->container) == row->container)
+                    partner = other;
+            const bool partnerIsStop =
+                selected.contains(partner->name) ||
+                (!selected.contains(name) && partner->tabIndex < row->tabIndex);
+            if (partnerIsStop)
+                continue;
+        }
+        stops << name;
+    }
+    return stops;
+}
+
+TEST_F(WindowLayoutTest, FramesLabelsAndPicturesTakeNoFocus)
+{
+    for (const ControlRow &row : kControls) {
+        if (!takesFocus(row)) {
+            EXPECT_EQ(control(row.name)->focusPolicy(), Qt::NoFocus) << row.name;
+        }
+    }
+}
+
+// Tab, pressed on the keyboard, from the first focus once the panes' browser views exist.
+class TabChainTest : public WindowLayoutTest
+{
+protected:
+    // The controls that Tab gives the focus to, from the first focus until it comes back to it.
+    // Every control that gets the focus counts, also a web pane whose page, having nothing to
+    // take the focus itself, hands it on at once.
+    QStringList walkTheChain()
+    {
+        QStringList stops{focusName()};
+        auto noted = QObject::connect(qApp, &QApplication::focusChanged, &form,
+                                      [&](QWidget *, QWidget *now) {
+                                          if (now && controlName(now) != stops.back())
+                                              stops << controlName(now);
+                                      });
+        for (int press = 0; press < 40 && (stops.size() == 1 || stops.back() != stops.front());
+             ++press) {
+            const qsizetype before = stops.size();
+            // Inside a pane, Tab first goes through what the page has to take the focus.
+            const bool inPane = control(stops.back().toLocal8Bit())->inherits("WebPane");
+            if (pressKey(XK_Tab))
+                waitFor([&] { return stops.size() > before; }, inPane ? 300 : 2000);
+            processEventsFor(50); // a pane hands the focus on
+        }
+        QObject::disconnect(noted);
+        if (stops.size() > 1 && stops.back() == stops.front())
+            stops.removeLast();
+        else
+            stops << "(no way back to the first stop)";
+        return stops;
+    }
+};
+
+TEST_F(TabChainTest, FirstRunSelectionsAreThePairsStops)
+{
+    startWithPanes();
+    activateForKeys();
+    const QStringList expected = expectedTabStops({"Option3", "Option6", "Option2"});
+    EXPECT_EQ(focusName(), expected.front()); // the first focus
+    EXPECT_EQ(walkTheChain(), expected);
+    // Shift+Tab goes the other way round.
+    EXPECT_TRUE(realKey(XK_Tab, [&] { return focusName() == expected.back(); }, {XK_Shift_L}));
+}
+
+TEST_F(TabChainTest, TabLandsOnEachPairsSelectedOptionAndArrowsMoveWithinThePair)
+{
+    storeGameValues({{"WindowMode", "0"}, {"ColorBPP", "32"}, {"MUSIC", "ON"}, {"Graphic", "1"}});
+    startWithPanes();
+    activateForKeys();
+    const QStringList expected = expectedTabStops({"Option4", "Option5", "Option1"});
+    EXPECT_EQ(focusName(), "Option4"); // the selected option of the lowest pair
+    EXPECT_EQ(walkTheChain(), expected);
+
+    // An arrow key moves to the pair's other option and selects it, which writes; every arrow
+    // key leads there, also one pointing away from it.
+    struct Step {
+        const char *from, *to, *value, *text;
+        std::uint32_t key;
+    };
+    const Step steps[] = {
+        {"Option4", "Option3", "WindowMode", "1", XK_Left},
+        {"Option3", "Option4", "WindowMode", "0", XK_Left},
+        {"Option5", "Option6", "ColorBPP", "16", XK_Down},
+        {"Option6", "Option5", "ColorBPP", "32", XK_Right},
+        {"Option1", "Option2", "MUSIC", "OFF", XK_Up},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.from) + " to " + step.to);
+        control(step.from)->setFocus();
+        ASSERT_TRUE(realKey(step.key, [&] { return focusName() == step.to; }));
+        EXPECT_TRUE(control<QRadioButton>(step.to)->isChecked());
+        EXPECT_EQ(settings::ReadGameValue(step.value), step.text);
+    }
+    // Tab now stops at the newly selected options.
+    control("Option4")->setFocus();
+    EXPECT_EQ(walkTheChain(), expectedTabStops({"Option4", "Option5", "Option2"}));
 }
 
 TEST_F(WindowLayoutTest, WindowIsFixedCentredAndPlain)

@@ -1,10 +1,22 @@
 #include "WindowFixture.h"
 
+#include "X11Windows.h"
 #include "app/Messages.h"
+#include "settings/GameSettings.h"
+#include "store/Reg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+
+void storeGameValues(const std::map<std::string, std::string> &values)
+{
+    std::string path = settings::GameKeyPath;
+    Reg::CreateKeyPath(path);
+    for (const auto &[name, text] : values)
+        settings::WriteGameValue(name, text);
+}
 
 bool showActivated(Form1 &window)
 {
@@ -52,4 +64,46 @@ void WindowFixture::workInFolder()
 void WindowFixture::click(const char *name)
 {
     QTest::mouseClick(control(name), Qt::LeftButton);
+}
+
+bool giveKeyboard(QWidget &window)
+{
+    // A window that has only just been shown may not be on the screen yet, and then cannot be
+    // given the keyboard: ask again until it has it.
+    return waitFor([&] {
+        window.activateWindow();
+        return waitFor([&] { return window.isActiveWindow(); }, 200);
+    });
+}
+
+void WindowFixture::activateForKeys()
+{
+    ASSERT_TRUE(giveKeyboard(form));
+}
+
+void WindowFixture::realClick(QWidget *control, QPoint at)
+{
+    if (at == QPoint(-1, -1))
+        at = control->rect().center();
+    const QPoint inWindow = control->mapTo(&form, at);
+    ASSERT_TRUE(clickInWindow(std::uint32_t(form.winId()), inWindow.x(), inWindow.y()));
+}
+
+bool WindowFixture::realKey(std::uint32_t keysym, const std::function<bool()> &done,
+                            const std::vector<std::uint32_t> &modifiers)
+{
+    return pressKey(keysym, modifiers) && waitFor(done, 5000);
+}
+
+QString WindowFixture::focusName() const
+{
+    return controlName(QApplication::focusWidget());
+}
+
+QString controlName(QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith("qt_"))
+            return widget->objectName();
+    return {};
 }

@@ -5,9 +5,24 @@
 #include "ClientFolder.h"
 #include "app/Form1.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Makes the window the active one, so that it has the keyboard; false when it did not become so.
+bool giveKeyboard(QWidget &window);
+
+// Creates the game settings key, as the first run does, and writes the values given into it.
+void storeGameValues(const std::map<std::string, std::string> &values);
+
+// The name of the control a widget is or lies in, for the inner widgets of a combo or a web pane.
+QString controlName(QWidget *widget);
 
 // Shows the window centred and waits until Activate has loaded its panel; false when it did not.
 bool showActivated(Form1 &window);
@@ -34,6 +49,18 @@ protected:
     }
     // A left click on a control of the window by its name.
     void click(const char *name);
+
+    // Real input, through the X server as the player's mouse and keyboard give it: the window is
+    // made the active one, so that it has the keyboard.
+    void activateForKeys();
+    // A left click at a point of a control (its centre by default).
+    void realClick(QWidget *control, QPoint at = {-1, -1});
+    // A key (an X keysym) pressed with the modifiers given, and then events processed until
+    // `done` holds; false when it did not.
+    bool realKey(std::uint32_t keysym, const std::function<bool()> &done,
+                 const std::vector<std::uint32_t> &modifiers = {});
+    // The name of the control that has the focus.
+    QString focusName() const;
 
     ClientFolder folder;
     Form1 form;

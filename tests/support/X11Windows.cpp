@@ -16,7 +16,7 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
 }
@@ -92,14 +92,17 @@ bool closeWindowTitled(const std::string &title)
 bool clickInWindowTitled(const std::string &title, int x, int y)
 {
     auto handle = platform::findTopLevelWindow(title);
-    if (!handle)
-        return false;
+    return handle && clickInWindow(std::uint32_t(handle), x, y);
+}
+
+bool clickInWindow(std::uint32_t window, int x, int y)
+{
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     bool done = false;
     if (!xcb_connection_has_error(c)) {
         xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, xcb_window_t(handle), root, int16_t(x), int16_t(y)),
+            c, xcb_translate_coordinates(c, xcb_window_t(window), root, int16_t(x), int16_t(y)),
             nullptr);
         if (at) {
             xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, at->dst_x,
@@ -113,4 +116,61 @@ bool clickInWindowTitled(const std::string &title, int x, int y)
     }
     xcb_disconnect(c);
     return done;
+}
+
+namespace
+{
+
+// The key code that gives the keysym without a modifier; 0 when there is none.
+xcb_keycode_t keycodeOf(xcb_connection_t *c, std::uint32_t keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+    xcb_keycode_t found = 0;
+    if (map) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int i = 0; i < count && !found; ++i)
+            if (syms[i * map->keysyms_per_keycode] == keysym)
+                found = xcb_keycode_t(setup->min_keycode + i);
+        std::free(map);
+    }
+    return found;
+}
+
+} // namespace
+
+bool pressKey(std::uint32_t keysym, const std::vector<std::uint32_t> &modifiers)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool done = false;
+    if (!xcb_connection_has_error(c)) {
+        std::vector<xcb_keycode_t> held;
+        for (std::uint32_t modifier : modifiers)
+            held.push_back(keycodeOf(c, modifier));
+        xcb_keycode_t key = keycodeOf(c, keysym);
+        done = key != 0;
+        for (xcb_keycode_t code : held)
+            done = done && code != 0;
+        if (done) {
+            for (xcb_keycode_t code : held)
+                xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            for (auto code = held.rbegin(); code != held.rend(); ++code)
+                xcb_test_fake_input(c, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        }
+    }
+    xcb_disconnect(c);
+    return done;
+}
+
+bool typeText(const std::string &text)
+{
+    for (char character : text)
+        if (!pressKey(static_cast<unsigned char>(character)))
+            return false;
+    return true;
 }

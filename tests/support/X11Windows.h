@@ -2,6 +2,7 @@
 // Real top-level windows on the test's X display, made and closed the way another program would.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A mapped top-level window with the given title, for as long as the object lives. With
 // `framed`, it lies inside a frame window as under a reparenting window manager, and carries
@@ -27,3 +28,13 @@ bool closeWindowTitled(const std::string &title);
 // Clicks the left button at a point of the top-level window titled so, through the X server's
 // input (XTest), as the player's mouse would. False when there is no such window.
 bool clickInWindowTitled(const std::string &title, int x, int y);
+// The same at a point of any X window, by its id.
+bool clickInWindow(std::uint32_t window, int x, int y);
+
+// Presses and releases a key through the X server's input (XTest), as the player's keyboard
+// would, into the window that has the input focus: an X keysym (<X11/keysym.h>), held down
+// together with the modifier keysyms given. False when the keyboard has no such key.
+bool pressKey(std::uint32_t keysym, const std::vector<std::uint32_t> &modifiers = {});
+
+// Types a text of letters, digits and punctuation that the keyboard has without Shift.
+bool typeText(const std::string &text);
