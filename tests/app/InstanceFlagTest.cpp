@@ -129,7 +129,7 @@ TEST(InstanceFlagTest, AnotherUserCannotHoldTheFlag)
 
     struct Case {
         const char *what;
-        QString runtimeDir; // empty: the client folder's private one
+        QString runtimeDir; // empty: the test program's private one
         bool holdsThere;    // the other user holds a lock in the runtime folder
     };
     const Case cases[] = {
@@ -140,7 +140,8 @@ TEST(InstanceFlagTest, AnotherUserCannotHoldTheFlag)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ClientFolder folder;
-        const QString runtime = c.runtimeDir.isEmpty() ? folder.runtimeDir() : c.runtimeDir;
+        const QString runtime =
+            c.runtimeDir.isEmpty() ? qEnvironmentVariable("XDG_RUNTIME_DIR") : c.runtimeDir;
         const QString storeDir = QString::fromLocal8Bit(qgetenv("KRL_STORE_DIR"));
         OtherUsersHold hold(
             *nobody, {runtime + "/kestrin-launcher.lock", storeDir + "/kestrin-launcher.lock"});

@@ -32,9 +32,7 @@ void processEventsFor(int ms)
 
 ClientFolder::ClientFolder()
 {
-    if (!dir_.isValid() || !QDir(dir_.path()).mkdir("runtime") ||
-        !QFile::setPermissions(file("runtime"),
-                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (!dir_.isValid())
         throw std::runtime_error("no temporary folder");
 }
 
@@ -91,7 +89,6 @@ QProcessEnvironment ClientFolder::environment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KRL_MESSAGE_LOG", file("messages.log"));
     env.insert("KRL_STANDIN_REPORT", file("standin-report.txt"));
-    env.insert("XDG_RUNTIME_DIR", runtimeDir());
     return env; // KRL_STORE_DIR is already this test's private store
 }
 

@@ -38,11 +38,8 @@ public:
     // Every message box the launcher showed: "caption<TAB>icon<TAB>prompt".
     QStringList messages() const;
 
-    // The runtime folder (XDG_RUNTIME_DIR) of launchers started here, where their single-instance
-    // lock lives: launchers of other folders, and other test programs, do not see them.
-    QString runtimeDir() const { return file("runtime"); }
-
-    // Environment of programs started here: the private store, message log and runtime folder.
+    // Environment of programs started here: the private store and message log, and the test
+    // program's own runtime folder (see QtTestMain), where the single-instance lock lives.
     QProcessEnvironment environment() const;
 
 private:
