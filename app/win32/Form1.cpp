@@ -18,6 +18,8 @@ namespace
 {
 
 constexpr const char *kWindowClass = "KestrinLauncherForm1";
+// Posted as the window shows: taken once it runs its message loop.
+constexpr UINT kCreateToolTipsMessage = WM_APP + 0x150;
 // Fixed single border: a caption with the window menu, minimise and close; no resizing, no
 // maximise.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -103,6 +105,7 @@ void Form1::showCentred()
                  work.top + (work.bottom - work.top - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     shown_ = true;
+    PostMessageA(window_, kCreateToolTipsMessage, 0, 0);
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
 }
@@ -185,6 +188,9 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CLOSE:
         unload(); // the close box acts as Exit
+        return 0;
+    case kCreateToolTipsMessage:
+        builder_.createToolTips(window_, controls_);
         return 0;
     case WM_DESTROY:
         window_ = nullptr;

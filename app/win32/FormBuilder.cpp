@@ -219,12 +219,12 @@ void FormBuilder::createChildren(HWND form, HWND parent, int parentIndex, Contro
     children.insert(children.end(), untabbed.rbegin(), untabbed.rend());
 
     for (int index : children) {
-        controls[index] = create(form, parent, index);
+        controls[index] = create(parent, index);
         createChildren(form, controls[index], index, controls);
     }
 }
 
-HWND FormBuilder::create(HWND form, HWND parent, int index)
+HWND FormBuilder::create(HWND parent, int index)
 {
     const form1::ControlSpec &spec = kControls[index];
     Made made = classFor(index);
@@ -287,7 +287,15 @@ HWND FormBuilder::create(HWND form, HWND parent, int index)
         break;
     }
 
-    if (spec.toolTip) {
+    return control;
+}
+
+void FormBuilder::createToolTips(HWND form, const Controls &controls)
+{
+    for (int index = 0; index < form1::ControlCount; ++index) {
+        const char *text = kControls[index].toolTip;
+        if (!text)
+            continue;
         HWND tip =
             CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -296,11 +304,10 @@ HWND FormBuilder::create(HWND form, HWND parent, int index)
         tool.cbSize = sizeof tool;
         tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
         tool.hwnd = form;
-        tool.uId = reinterpret_cast<UINT_PTR>(control);
-        tool.lpszText = const_cast<char *>(spec.toolTip);
+        tool.uId = reinterpret_cast<UINT_PTR>(controls[index]);
+        tool.lpszText = const_cast<char *>(text);
         SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    return control;
 }
 
 int FormBuilder::indexOf(HWND control)

@@ -22,6 +22,9 @@ public:
 
     // Creates every control under the window; throws PlatformError when one cannot be made.
     Controls createControls(HWND form);
+    // The tooltips, made once the window shows: nobody hovers before, and each is a window of
+    // its own that would delay the first show.
+    void createToolTips(HWND form, const Controls &controls);
 
     // The answer to WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT and WM_CTLCOLORBTN for a control of the
     // window; nullptr leaves the control's own colours.
@@ -33,7 +36,7 @@ public:
     static int indexOf(HWND control);
 
 private:
-    HWND create(HWND form, HWND parent, int index);
+    HWND create(HWND parent, int index);
     void createChildren(HWND form, HWND parent, int parentIndex, Controls &controls);
 
     HINSTANCE instance_;

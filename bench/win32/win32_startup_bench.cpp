@@ -1,0 +1,161 @@
+// Start-up of the Windows launcher under Wine (or on Windows) against a bare Win32 window of the
+// same size, in alternating runs with a warm wineserver: the time from CreateProcess until the
+// program's window is shown and its thread is back waiting for input (Activate, with the panel's
+// load, included). The launcher runs in a client folder of its own with a filled game settings
+// key, as a player's second and later starts find it.
+//
+//   win32_startup_bench.exe [runs]      (default 20 of each)
+#include "platform/win32.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct Program {
+    const char *name;
+    std::string path;
+    const char *windowClass;
+    std::vector<double> shown, idle;
+};
+
+struct Search {
+    DWORD processId;
+    const char *windowClass;
+    HWND found;
+};
+
+BOOL CALLBACK findShown(HWND window, LPARAM lParam)
+{
+    auto *search = reinterpret_cast<Search *>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[64];
+    if (owner == search->processId && IsWindowVisible(window) &&
+        GetClassNameA(window, name, sizeof name) && !strcmp(name, search->windowClass)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct Timing {
+    double shown = -1; // the window visible
+    double idle = -1;  // and its thread back waiting for input: shown, activated, painted
+};
+
+double since(const LARGE_INTEGER &start, const LARGE_INTEGER &now, const LARGE_INTEGER &frequency)
+{
+    return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+           static_cast<double>(frequency.QuadPart);
+}
+
+// One start, in milliseconds from CreateProcess; -1 when the window did not show.
+Timing startOnce(const Program &program, const std::string &folder)
+{
+    LARGE_INTEGER frequency, start, shown;
+    QueryPerformanceFrequency(&frequency);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = "\"" + program.path + "\"";
+    QueryPerformanceCounter(&start);
+    if (!CreateProcessA(program.path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, folder.c_str(), &startup, &process))
+        return {};
+    Search search{process.dwProcessId, program.windowClass, nullptr};
+    for (int polls = 0; !search.found && polls < 20000; ++polls) {
+        EnumWindows(findShown, reinterpret_cast<LPARAM>(&search));
+        if (!search.found)
+            Sleep(0);
+    }
+    QueryPerformanceCounter(&shown);
+    LARGE_INTEGER idle;
+    DWORD_PTR ignored;
+    if (search.found)
+        SendMessageTimeoutA(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    QueryPerformanceCounter(&idle);
+
+    if (search.found)
+        PostMessageA(search.found, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_TIMEOUT)
+        TerminateProcess(process.hProcess, 1);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (!search.found)
+        return {};
+    return {since(start, shown, frequency), since(start, idle, frequency)};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Without a window manager (Xvfb) Wine waits two seconds for one at each window's close; both
+// programs' windows are left unmanaged alike, which changes nothing before the window shows.
+void leaveUnmanaged(const char *program)
+{
+    std::string path = std::string("Software\\Wine\\AppDefaults\\") + program + "\\X11 Driver";
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr))
+        return;
+    RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE *>("N"), 2);
+    RegCloseKey(key);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    fs::path folder = fs::temp_directory_path() / "krl-startup-bench";
+    fs::create_directories(folder);
+    Program programs[] = {{"bare window", KRL_BARE_WINDOW_PATH, "BareReferenceWindow", {}, {}},
+                          {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}}};
+    for (Program &program : programs) {
+        std::replace(program.path.begin(), program.path.end(), '/', '\\');
+        if (program.path[0] == '\\')
+            program.path = "Z:" + program.path; // a Unix path, as Wine's drive Z: shows it
+        leaveUnmanaged(fs::path(program.path).filename().string().c_str());
+    }
+    // Warm-up: the wineserver, the DLLs in the page cache, the game settings key filled.
+    for (Program &program : programs)
+        startOnce(program, folder.string());
+    for (int run = 0; run < runs; ++run)
+        for (int i = 0; i < 2; ++i) {
+            Program &program = programs[(run + i) % 2]; // alternating which goes first
+            Timing timing = startOnce(program, folder.string());
+            if (timing.shown < 0) {
+                std::fprintf(stderr, "%s did not show its window\n", program.name);
+                return 1;
+            }
+            program.shown.push_back(timing.shown);
+            program.idle.push_back(timing.idle);
+        }
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvane Studios");
+    fs::remove_all(folder);
+
+    std::printf("start-up from CreateProcess, %d alternating runs each, milliseconds\n", runs);
+    std::printf("  %-18s %14s %14s\n", "", "window shown", "and idle");
+    for (const Program &program : programs)
+        std::printf("  %-18s median %7.1f median %7.1f   (shown: min %.1f, max %.1f)\n",
+                    program.name, median(program.shown), median(program.idle),
+                    *std::min_element(program.shown.begin(), program.shown.end()),
+                    *std::max_element(program.shown.begin(), program.shown.end()));
+    std::printf("  launcher / bare window: shown %.2f, idle %.2f (target at most 1.20)\n",
+                median(programs[1].shown) / median(programs[0].shown),
+                median(programs[1].idle) / median(programs[0].idle));
+    std::printf("  kestrin-launcher.exe: %.2f MB (target under 3 MB)\n",
+                static_cast<double>(fs::file_size(programs[1].path)) / 1048576.0);
+    return 0;
+}
