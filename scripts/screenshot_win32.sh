@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot-win32.png}
 [ "${KRL_IN_NAMESPACE:-}" ] || exec unshare -n env KRL_IN_NAMESPACE=1 "$0" "$@"
 ip link set lo up
+command -v scrot >/dev/null || { scripts/setup.sh; apt-get install -y -qq scrot >/dev/null; }
 cmake --build build --target xclick >/dev/null
 cmake --build build-win32 --target kestrin-launcher >/dev/null
 
