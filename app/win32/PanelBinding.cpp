@@ -86,7 +86,14 @@ bool PanelBinding::onScroll(HWND control, int code)
 
 void PanelBinding::setComboText(const std::string &text)
 {
-    SetWindowTextA(controls_[form1::Combo1], text.c_str());
+    // The list follows the text, so that the open list and the arrow keys start from it.
+    HWND combo = controls_[form1::Combo1];
+    LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(text.c_str()));
+    if (item != CB_ERR)
+        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    else
+        SetWindowTextA(combo, text.c_str());
 }
 
 void PanelBinding::selectOption(Option which)
