@@ -1,6 +1,7 @@
 // The Win32 window as the player finds it, read from the live window of the real program: every
 // control of the form's table with its class, text, place, style and frame, the tab order, the
 // window's own frame, its looks (fonts, colours, pictures) and what its program file carries.
+#include "Pixels.h"
 #include "Win32Launcher.h"
 #include "config/BuildOptions.h"
 #include "tests/support/Form1Table.h"
@@ -66,6 +67,13 @@ std::string partnerOf(const std::string &option)
             return pair[0];
     }
     return "";
+}
+
+RECT onScreen(HWND control)
+{
+    RECT rect;
+    GetWindowRect(control, &rect);
+    return rect;
 }
 
 class Form1LayoutTest : public ::testing::Test
@@ -265,6 +273,50 @@ TEST_F(Form1LayoutTest, EnterAndEscapePressNothing)
     EXPECT_FALSE(launcher.waitForMessageBox(0)) << "a button was pressed";
     EXPECT_FALSE(launcher.waitForExit(0)) << "Exit was pressed";
     EXPECT_EQ(gameValues(), before);
+}
+
+TEST_F(Form1LayoutTest, FontsColoursAndPicturesOnTheScreen)
+{
+    HWND window = launcher.window();
+    SetForegroundWindow(window);
+    SetFocus(nullptr);
+    settle();
+    // Each text is in the form's font, bold where the table says so: its ink is nearer to that
+    // of the same text drawn bold than drawn regular, or the other way round. The ink of an
+    // option starts after its round box; a frame's is its caption's.
+    for (const form1test::ControlRow &row : kControls) {
+        std::string kind = row.kind;
+        if (!*row.text || kind == "QComboBox" || kind == "QLineEdit")
+            continue;
+        SCOPED_TRACE(row.name);
+        RECT area = onScreen(launcher.control(row.name));
+        if (kind == "QGroupBox")
+            area.bottom = area.top + 13;
+        int live = Pixels::of(area).ink(kind == "QRadioButton" ? 16 : 0);
+        COLORREF colour = kind == "QGroupBox" && row.name != std::string("Frame1")
+                              ? RGB(128, 0, 128)
+                              : RGB(0, 0, 0);
+        int regular = Pixels::text(row.text, false, colour).ink();
+        int bold = Pixels::text(row.text, true, colour).ink();
+        ASSERT_NE(regular, bold);
+        EXPECT_EQ(std::abs(live - bold) < std::abs(live - regular), row.bold)
+            << "ink " << live << ", regular " << regular << ", bold " << bold;
+    }
+
+    const COLORREF purple = RGB(128, 0, 128), red = RGB(255, 0, 0);
+    for (const char *frame : {"Frame2", "Frame3", "Frame4", "Frame5", "Frame6", "Frame7", "Frame8"})
+        EXPECT_GT(Pixels::of(onScreen(launcher.control(frame))).count(purple), 40) << frame;
+    EXPECT_EQ(Pixels::of(onScreen(launcher.control("Frame1"))).count(purple), 0);
+    EXPECT_EQ(Pixels::of(onScreen(launcher.control("Label2"))).count(purple), 0);
+    EXPECT_GT(Pixels::of(onScreen(launcher.control("Text1"))).count(red), 40);
+    EXPECT_GT(Pixels::of(onScreen(launcher.control("Option1"))).count(RGB(0, 0, 0)), 10);
+
+    // The prompt picture, drawn at its own size: a blue banner.
+    Pixels prompt = Pixels::of(onScreen(launcher.control("Image1")));
+    int blue = 0;
+    for (COLORREF c : prompt.colours)
+        blue += GetBValue(c) > GetRValue(c) + 40;
+    EXPECT_GT(blue, static_cast<int>(prompt.colours.size()) * 6 / 10);
 }
 
 } // namespace

@@ -233,4 +233,22 @@ TEST_F(Form1StartupTest, SliderTextsThatAreNoPositionLeaveTheSlider)
     }
 }
 
+TEST_F(Form1StartupTest, ComingBackFromAnotherProgramDoesNotLoadThePanelAgain)
+{
+    Win32Launcher launcher(folder);
+    ASSERT_NE(launcher.waitForWindow(), nullptr);
+    writeGameValues({{"Graphic", "0"}});
+    ClientWindow other("another program");
+    HWND otherWindow = FindWindowA(nullptr, "another program");
+    for (int round = 0; round < 2; ++round) {
+        SetForegroundWindow(otherWindow);
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == otherWindow; }));
+        SetForegroundWindow(launcher.window());
+        EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == launcher.window(); }));
+    }
+    settle();
+    EXPECT_EQ(SendMessageA(launcher.control("Slider1"), TBM_GETPOS, 0, 0), 3);
+    EXPECT_EQ(gameValues()->at("Graphic"), "0");
+}
+
 } // namespace
