@@ -185,7 +185,8 @@ protected:
         thongBaoPlace = place(frame, 8, 18, 505, 97);
         Account = std::make_unique<extras::WebBrowserPane>(accountPlace);
         ThongBao = std::make_unique<extras::WebBrowserPane>(thongBaoPlace);
-        ShowWindow(form, SW_SHOW);
+        // Not shown: the controls load their pages all the same, and a shown window costs
+        // seconds to close on an X display without a window manager.
     }
     // Brings the controls up and listens to their events.
     void startPanes()
