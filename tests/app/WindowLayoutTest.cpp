@@ -151,6 +151,12 @@ TEST_F(TabChainTest, FirstRunSelectionsAreThePairsStops)
     activateForKeys();
     const QStringList expected = expectedTabStops({"Option3", "Option6", "Option2"});
     EXPECT_EQ(focusName(), expected.front()); // the first focus
+    // Space right after the start presses nothing: not "Check Status".
+    QSignalSpy checks(control<QPushButton>("Command6"), &QPushButton::clicked);
+    ASSERT_TRUE(pressKey(XK_space));
+    processEventsFor(200);
+    EXPECT_EQ(checks.count(), 0);
+    EXPECT_TRUE(control("Image1")->isVisible());
     EXPECT_EQ(walkTheChain(), expected);
     // Shift+Tab goes the other way round.
     EXPECT_TRUE(realKey(XK_Tab, [&] { return focusName() == expected.back(); }, {XK_Shift_L}));
