@@ -87,6 +87,15 @@ TEST_F(Form1NetTest, ConnectedProbeShowsOnlineAtEveryCheck)
         EXPECT_FALSE(visible("Offline"));
         EXPECT_FALSE(visible("Image1"));
     }
+    // Text typed into the address box changes neither the probe nor the check.
+    clickCentre(launcher->control("Text1"));
+    pressKey(VK_END);
+    typeText("9");
+    settle(200);
+    EXPECT_EQ(textOf(launcher->control("Text1")), std::string(build::ServerAddress) + "9");
+    check();
+    EXPECT_TRUE(visible("Online"));
+    EXPECT_FALSE(visible("Offline"));
     EXPECT_TRUE(noMessage());
 }
 
@@ -94,6 +103,10 @@ TEST_F(Form1NetTest, RefusedProbeShowsOffline)
 {
     start();
     settle(300);
+    clickCentre(launcher->control("Image1")); // the pictures do nothing
+    settle(200);
+    EXPECT_TRUE(visible("Image1"));
+    EXPECT_FALSE(visible("Offline"));
     check();
     EXPECT_TRUE(visible("Offline"));
     EXPECT_FALSE(visible("Online"));
