@@ -2,12 +2,14 @@
 // the real program: the settings panel's controls, the sound buttons, Play, Exit and the close box.
 // The values are read back from the registry in the 32-bit view the client reads. The game client
 // is the Windows stand-in client, a real program; a real game client is beyond this machine.
+#include "Pixels.h"
 #include "Win32Launcher.h"
 #include "config/BuildOptions.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -116,6 +118,57 @@ TEST_F(Form1ActionsTest, ASliderWritesEachFinishedMove)
     pressKey(VK_HOME);
     EXPECT_TRUE(valueBecomes("Graphic", "0"));
     EXPECT_EQ(value("Network"), "1");
+}
+
+// The thumb's middle: the columns where the slider's drawing is tallest.
+POINT thumbOf(HWND slider)
+{
+    RECT rect;
+    GetWindowRect(slider, &rect);
+    Pixels pixels = Pixels::of(rect);
+    COLORREF face = pixels.colours[0];
+    std::vector<int> heights(static_cast<std::size_t>(pixels.width));
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            heights[x] += pixels.colours[static_cast<std::size_t>(y * pixels.width + x)] != face;
+    int tallest = *std::max_element(heights.begin(), heights.end());
+    int first = -1, last = -1;
+    for (int x = 0; x < pixels.width; ++x)
+        if (heights[x] >= tallest - 1) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return {rect.left + (first + last) / 2, rect.top + pixels.height / 3};
+}
+
+TEST_F(Form1ActionsTest, ADraggedThumbWritesOnlyWhenReleased)
+{
+    start();
+    HWND slider = control("Slider1");
+    ASSERT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 3);
+    POINT thumb = thumbOf(slider);
+    RECT rect;
+    GetWindowRect(slider, &rect);
+    INPUT press{}, release{};
+    press.type = release.type = INPUT_MOUSE;
+    auto at = [](INPUT input, POINT point, DWORD flags) {
+        input.mi.dx = MulDiv(point.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+        input.mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+        input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+        SendInput(1, &input, sizeof input);
+        Sleep(40);
+    };
+    at(press, thumb, 0);
+    at(press, thumb, MOUSEEVENTF_LEFTDOWN);
+    for (LONG x = thumb.x; x >= rect.left; x -= 6) {
+        at(press, {x, thumb.y}, 0);
+        EXPECT_EQ(value("Graphic"), "3") << "written while dragging, at " << x - rect.left;
+    }
+    EXPECT_LT(SendMessageA(slider, TBM_GETPOS, 0, 0), 3) << "the thumb did not follow";
+    at(release, {rect.left, thumb.y}, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(valueBecomes("Graphic", "0"));
+    EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 0);
 }
 
 TEST_F(Form1ActionsTest, ChoosingFromTheComboListWritesAndTypingWritesNothing)
