@@ -218,7 +218,12 @@ void handBack(const winebridge::HandOver &handOver, const std::wstring &file)
              "will show the settings it had before.\n\n" +
                  failure,
              message);
-    MessageBoxW(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONWARNING);
+    // user32 only now: loading it at start would cost every Play a good part of its time.
+    using MessageBoxFunction = int(WINAPI *)(HWND, const wchar_t *, const wchar_t *, UINT);
+    auto messageBox = reinterpret_cast<MessageBoxFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"user32.dll"), "MessageBoxW")));
+    if (messageBox)
+        messageBox(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONWARNING);
 }
 
 } // namespace

@@ -127,7 +127,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!folder.standInReport().isEmpty())
+        if (played_ && !folder.standInReport().isEmpty())
             clientEnded();
         qunsetenv("KRL_STANDIN_REPORT");
         qunsetenv("WINE");
@@ -145,10 +145,12 @@ protected:
     {
         QFile::remove(folder.file("standin-report.txt"));
         forgetHandBack();
+        played_ = true;
         form.show();
         control<QLineEdit>("Text1")->setText(address);
         click("Command4");
     }
+    bool played_ = false;
 };
 
 // Clicks "Play VKR" of the launcher program in another process until it has ended: a window

@@ -1,0 +1,169 @@
+// Play of a Windows client: through the Wine bridge (the launcher's own code, with the key's
+// values handed over and written) against `wine start /max VKR.exe` alone (which hands the client
+// nothing), warm (a wineserver running) and cold (none), in alternating runs. A run lasts from
+// the start until the client has read its settings: the Windows stand-in writes its report then.
+//
+//   build/bench/wine_play_bench [runs]      (on an X display; default 10 runs of each)
+//
+// The prefix is build/bench/wineprefix, made on the first run (not timed).
+#include "Harness.h"
+#include "platform/clientstart.h"
+#include "platform/process.h"
+#include "platform/windowlookup.h"
+#include "settings/ClientSettings.h"
+#include "settings/GameSettings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+extern char **environ;
+
+namespace
+{
+
+int run(const std::string &commandLine)
+{
+    int status = std::system(commandLine.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Timing summarise(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2],
+            samples[std::min(samples.size() - 1, samples.size() * 99 / 100)]};
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point began)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
+}
+
+// `wine start /max VKR.exe`, as Play ran a Windows client before the bridge, until it returns:
+// start.exe has then created the client's process.
+void wineStart()
+{
+    const char *argv[] = {"wine", "start", "/max", "VKR.exe", nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "wine", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) {
+        std::perror("wine");
+        std::exit(1);
+    }
+    waitpid(pid, nullptr, 0);
+}
+
+struct Bench {
+    fs::path folder, report;
+
+    // One Play: the time until the client's process runs (the bridge has answered, or start.exe
+    // has returned), and until the client has read the key. The client ends at once after.
+    std::pair<double, double> play(bool throughBridge)
+    {
+        fs::remove(report);
+        fs::remove(platform::handBackFilePath());
+        const Clock::time_point began = Clock::now();
+        if (throughBridge)
+            settings::StartGameClient("VKR.exe", platform::kShowMaximized);
+        else
+            wineStart();
+        const double started = msSince(began);
+        if (!waitUntil([&] { return fs::exists(report); }, 60000)) {
+            std::fprintf(stderr, "the client did not report\n");
+            std::exit(1);
+        }
+        return {started, msSince(began)};
+    }
+    // Until the client has gone, outside the timed part.
+    void settle()
+    {
+        waitUntil([] { return platform::findTopLevelWindow("XKestrin Realm") != 0; }, 2000);
+        waitUntil([] { return platform::findTopLevelWindow("XKestrin Realm") == 0; }, 10000);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "wine_play_bench needs an X display\n");
+        return 2;
+    }
+    const fs::path work =
+        fs::temp_directory_path() / ("krl-wine-bench-" + std::to_string(getpid()));
+    Bench bench{work / "client", work / "client" / "report.txt"};
+    fs::create_directories(bench.folder);
+    fs::create_directories(work / "store");
+    fs::copy_file(KRL_WINSTANDIN_PATH, bench.folder / "VKR.exe");
+    setenv("KRL_STORE_DIR", (work / "store").c_str(), 1);
+    setenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH, 1);
+    setenv("KRL_STANDIN_REPORT", bench.report.c_str(), 1);
+    setenv("KRL_STANDIN_EXIT_MS", "0", 1);
+    setenv("WINEPREFIX", KRL_BENCH_PREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    settings::FirstRunFill();
+    for (const std::string &name : {settings::Server1, settings::Server2, settings::Server3})
+        settings::WriteGameValue(name, "203.0.113.7");
+    if (!fs::exists(fs::path(KRL_BENCH_PREFIX) / "system.reg")) {
+        std::printf("making the prefix %s\n", KRL_BENCH_PREFIX);
+        run("WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1; wineserver -w");
+    }
+    fs::current_path(bench.folder);
+
+    for (bool cold : {false, true}) {
+        std::vector<double> started[2], read[2];
+        if (!cold) { // a server kept running, and one Play untimed to bring up Wine's desktop
+            run("wineserver -p");
+            bench.play(true);
+            bench.settle();
+        }
+        for (int i = 0; i < runs * 2; ++i) {
+            const bool throughBridge = i % 2 == 0;
+            if (cold)
+                run("wineserver -k 2>/dev/null; wineserver -w");
+            auto [toStart, toRead] = bench.play(throughBridge);
+            started[throughBridge].push_back(toStart);
+            read[throughBridge].push_back(toRead);
+            bench.settle();
+        }
+        std::printf("%s, %d runs of each\n",
+                    cold ? "cold (no wineserver)" : "warm (wineserver running)", runs);
+        for (bool client : {false, true}) {
+            auto &samples = client ? read : started;
+            Timing bridge = summarise(samples[1]), start = summarise(samples[0]);
+            std::printf(client ? " until the client has read its settings\n"
+                               : " until the client's process runs\n");
+            report("  Play through the bridge (key handed over)", bridge);
+            report("  wine start /max VKR.exe alone", start);
+            std::printf("  ratio of the medians: %.2f", bridge.median / start.median);
+            if (!client)
+                std::printf(" (target: %s)", cold ? "1.0 at most" : "0.5 at most");
+            std::printf("\n");
+        }
+    }
+    run("wineserver -k 2>/dev/null");
+    fs::current_path(work.parent_path());
+    fs::remove_all(work);
+    return 0;
+}
