@@ -118,8 +118,6 @@ struct FoundKey {
 FoundKey findKey(RegKey root, const std::string &path)
 {
     SqliteStore &db = SqliteStore::instance();
-    if (!db.hasSchema())
-        return {0, kErrorFileNotFound};
     auto stmt = db.statement("SELECT id FROM keys WHERE root=?1 AND path=?2");
     if (!stmt)
         return {0, stmt.status()};
@@ -178,8 +176,6 @@ RegStatus RegQueryValueExA(RegKey hKey, const char *lpValueName, std::uint32_t *
     if (key.status)
         return key.status;
     SqliteStore &db = SqliteStore::instance();
-    if (!db.hasSchema())
-        return kErrorFileNotFound;
     auto stmt = db.statement("SELECT type, data FROM vals WHERE key=?1 AND name=?2");
     if (!stmt)
         return stmt.status();
@@ -340,8 +336,6 @@ RegStatus RegEnumKeyExA(RegKey hKey, std::uint32_t dwIndex, char *lpName, std::u
     if (key.status)
         return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
     SqliteStore &db = SqliteStore::instance();
-    if (!db.hasSchema())
-        return kErrorNoMoreItems;
     auto stmt =
         db.statement("SELECT name FROM keys WHERE parent=?1 ORDER BY name LIMIT 1 OFFSET ?2");
     if (!stmt)
@@ -363,8 +357,6 @@ RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,
     if (key.status)
         return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
     SqliteStore &db = SqliteStore::instance();
-    if (!db.hasSchema())
-        return kErrorNoMoreItems;
     auto stmt = db.statement(
         "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY name LIMIT 1 OFFSET ?2");
     if (!stmt)

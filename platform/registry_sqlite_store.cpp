@@ -1,9 +1,11 @@
-// The SQLite store: finding and opening the file, its schema, statements and transactions.
-// Every change is one committed transaction (WAL, synchronous=FULL) by the time the call returns,
-// and other processes may use the same file at the same time (busy timeout). A read never creates
-// the file; a file that is not a database is reported (1009) and never written.
+// The SQLite store: the connection, statements, transactions, and SQLite's results as registry
+// statuses. Every change is one committed transaction (WAL, synchronous=FULL) by the time the
+// call returns, and other processes may use the same file at the same time (busy timeout). A read
+// never creates the file; a file that is not the launcher's store, or a damaged one, is reported
+// (1009) and never written (registry_sqlite_file.cpp judges it).
 #include "registry_sqlite_store.h"
 #include "registry_sqlite.h"
+#include "registry_sqlite_file.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,41 +21,21 @@ namespace
 
 constexpr int kBusyTimeoutMs = 10000;
 
-const char *const kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS keys(
-    id INTEGER PRIMARY KEY,
-    root INTEGER NOT NULL,
-    path TEXT NOT NULL COLLATE NOCASE,
-    parent INTEGER,
-    name TEXT NOT NULL COLLATE NOCASE,
-    UNIQUE(root, path));
-CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, name);
-CREATE TABLE IF NOT EXISTS vals(
-    key INTEGER NOT NULL,
-    name TEXT NOT NULL COLLATE NOCASE,
-    type INTEGER NOT NULL,
-    data BLOB NOT NULL,
-    PRIMARY KEY(key, name)) WITHOUT ROWID;
-INSERT OR IGNORE INTO keys(id, root, path, parent, name) VALUES
-    (1, 2147483648, '', NULL, 'HKEY_CLASSES_ROOT'),
-    (2, 2147483649, '', NULL, 'HKEY_CURRENT_USER'),
-    (3, 2147483650, '', NULL, 'HKEY_LOCAL_MACHINE'),
-    (4, 2147483651, '', NULL, 'HKEY_USERS'),
-    (5, 2147483652, '', NULL, 'HKEY_PERFORMANCE_DATA'),
-    (6, 2147483653, '', NULL, 'HKEY_CURRENT_CONFIG'),
-    (7, 2147483654, '', NULL, 'HKEY_DYN_DATA');
-)sql";
-
-// Creates the folders above the store file, owner-only where this call creates them.
-RegStatus makeFolders(const std::string &file)
+// A check result that is not "ok".
+bool checkFails(sqlite3 *db, const char *sql, RegStatus *status)
 {
-    for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
-         slash = file.find('/', slash + 1)) {
-        std::string folder = file.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno == EACCES || errno == EROFS ? kErrorAccessDenied : kErrorIoFailed;
-    }
-    return kErrorSuccess;
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        *status = std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "ok")
+                      ? kErrorBadDb
+                      : kErrorSuccess;
+    else
+        *status = statusOf(rc, sqlite3_system_errno(db));
+    sqlite3_finalize(stmt);
+    return *status != kErrorSuccess;
 }
 
 } // namespace
@@ -96,106 +78,80 @@ SqliteStore &SqliteStore::instance()
 RegStatus SqliteStore::connect(bool create)
 {
     std::string path = registryStorePath();
-    if (db_ && path == path_ && (hasSchema_ || !create))
-        return kErrorSuccess;
+    if (db_ && path == path_ && stillTheFile(path))
+        return create && readOnly_ ? kErrorAccessDenied : kErrorSuccess;
     disconnect();
-
-    struct stat info {
-    };
-    if (stat(path.c_str(), &info) != 0) {
-        if (errno == EACCES)
-            return kErrorAccessDenied;
-        if (errno != ENOENT && errno != ENOTDIR)
-            return kErrorIoFailed;
-        if (!create)
-            return kErrorFileNotFound;
-        if (RegStatus status = makeFolders(path))
+    if (path.empty()) // no home: no store
+        return create ? kErrorAccessDenied : kErrorFileNotFound;
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (RegStatus status = checkStoreFolder(folder, create))
+        return status;
+    StoreFile file = judgeStoreFile(path);
+    if (file.kind == StoreFileKind::Missing || file.kind == StoreFileKind::Unfinished) {
+        if (!create || file.status)
+            return file.status ? file.status : kErrorFileNotFound;
+        if (RegStatus status = createStoreFile(folder, path))
             return status;
-        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            return errno == EACCES || errno == EROFS ? kErrorAccessDenied : kErrorIoFailed;
-        if (fd >= 0)
-            ::close(fd);
-    } else if (!S_ISREG(info.st_mode)) {
-        return kErrorBadDb;
+        file = judgeStoreFile(path);
     }
-    if (access(path.c_str(), R_OK) != 0)
-        return errno == EACCES ? kErrorAccessDenied : kErrorIoFailed;
-    if (stat(path.c_str(), &info) != 0)
-        return kErrorIoFailed;
-
-    RegStatus status = open(path, info.st_size == 0);
-    if (status == kErrorSuccess && !hasSchema_ && create)
-        status = createSchema();
+    if (file.status)
+        return file.status;
+    if (file.kind != StoreFileKind::Ours && file.kind != StoreFileKind::Earlier)
+        return file.kind == StoreFileKind::Foreign ? kErrorBadDb : kErrorFileNotFound;
+    RegStatus status = open(path, file);
     if (status != kErrorSuccess)
         disconnect();
+    else if (create && readOnly_)
+        return kErrorAccessDenied;
     return status;
 }
 
-RegStatus SqliteStore::open(const std::string &path, bool emptyFile)
+bool SqliteStore::stillTheFile(const std::string &path) const
 {
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    struct stat info {
+    };
+    return stat(path.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
+{
+    // Read-only media have no room for SQLite's shared index of the log: without a log there,
+    // the file is read as it is.
+    int rc = file.readOnly
+                 ? sqlite3_open_v2(
+                       sqliteUri(path, file.hasLog ? "mode=ro" : "immutable=1").c_str(), &db_,
+                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                 : sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK)
         return statusOf(rc, db_ ? sqlite3_system_errno(db_) : 0);
     path_ = path;
+    device_ = file.device;
+    inode_ = file.inode;
+    readOnly_ = file.readOnly;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
-    // SQLite looks at the file only now, at the first statement: a file that is not a database
-    // fails here, before anything could be written to it.
-    // The store is small, so a full check of its pages costs little, once per connection, and
-    // keeps a damaged file from ever being written to.
-    if (RegStatus status = singleRow("PRAGMA quick_check", [](sqlite3_stmt *row) {
-            return std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(row, 0)), "ok")
-                       ? kErrorBadDb
-                       : kErrorSuccess;
-        }))
-        return status;
-    int tables = 0;
-    if (RegStatus status =
-            singleRow("SELECT count(*) FROM sqlite_master WHERE name IN ('keys','vals')",
-                      [&tables](sqlite3_stmt *row) {
-                          tables = sqlite3_column_int(row, 0);
-                          return kErrorSuccess;
-                      }))
-        return status;
-    hasSchema_ = tables == 2;
-    // Only a file that is still empty becomes a store; any other database is not ours to change.
-    if (!hasSchema_ && !emptyFile)
-        return kErrorBadDb;
-    return kErrorSuccess;
-}
-
-template <typename Check> RegStatus SqliteStore::singleRow(const char *sql, Check check)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    RegStatus status = rc == SQLITE_ROW ? check(stmt) : statusOf(rc, sqlite3_system_errno(db_));
-    sqlite3_finalize(stmt);
-    return status;
-}
-
-RegStatus SqliteStore::createSchema()
-{
-    if (sqlite3_db_readonly(db_, "main") == 1)
-        return kErrorAccessDenied;
-    // WAL: one sync per committed change, and readers never block the writer.
-    int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
-        return statusOf(rc);
-    rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return statusOf(rc);
+    // quick_check passes damaged indexes, which a write would then build on; the store is small,
+    // so the full check costs little, once per connection (see the store benchmark).
+    RegStatus status = kErrorSuccess;
+    if (checkFails(db_, "PRAGMA integrity_check(1)", &status) || !hasStoreSchema(db_)) {
+        // Closing must not fold the log into a damaged file either.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        return status ? status : kErrorBadDb;
     }
-    hasSchema_ = true;
+    if (file.kind == StoreFileKind::Earlier && !file.readOnly) {
+        // A store of an earlier version gets the id and version that make it known as a store,
+        // in the file itself, where the next look at the header finds them.
+        const std::string mark =
+            "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kStoreApplicationId) +
+            "; PRAGMA user_version=" + std::to_string(kStoreSchemaVersion) +
+            "; COMMIT; PRAGMA wal_checkpoint;";
+        if ((rc = sqlite3_exec(db_, mark.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return statusOf(rc, sqlite3_system_errno(db_));
+        }
+    }
     return kErrorSuccess;
 }
 
@@ -209,7 +165,7 @@ void SqliteStore::disconnect()
         sqlite3_close(db_);
     db_ = nullptr;
     path_.clear();
-    hasSchema_ = false;
+    readOnly_ = false;
 }
 
 SqliteStore::Statement SqliteStore::statement(const char *sql)
@@ -270,10 +226,10 @@ std::string registryStorePath()
     std::string base;
     if (const char *xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         base = xdg;
-    else if (const char *home = std::getenv("HOME"); home && *home)
+    else if (const char *home = std::getenv("HOME"); home && *home == '/')
         base = std::string(home) + "/.local/share";
     else
-        base = "/tmp";
+        return {}; // a shared folder such as /tmp could hold anybody's store
     return base + "/kestrin-launcher/" + kStoreFileName;
 }
 

@@ -8,10 +8,13 @@
 
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 
 namespace platform
 {
+
+struct StoreFile;
 
 // The registry status for an SQLite result (and the system error behind a failed open).
 RegStatus statusOf(int rc, int systemErrno = 0);
@@ -24,7 +27,10 @@ public:
     // The store of this process.
     static SqliteStore &instance();
 
-    // Opens the database, creating the file when `create`; 0 on success.
+    // Connects to the store, creating it when `create` and there is none; 0 on success. Only a
+    // store that is positively the launcher's and passes a full check is ever connected; a
+    // connection is kept for the life of the process, as long as the file at the store's place
+    // stays the same file.
     RegStatus connect(bool create);
     void disconnect();
 
@@ -38,17 +44,17 @@ public:
     // Steps a statement that returns no rows (or whose row is not needed).
     RegStatus stepDone(sqlite3_stmt *stmt);
 
-    bool hasSchema() const { return hasSchema_; }
     sqlite3 *db() const { return db_; }
 
 private:
-    RegStatus open(const std::string &path, bool emptyFile);
-    template <typename Check> RegStatus singleRow(const char *sql, Check check);
-    RegStatus createSchema();
+    RegStatus open(const std::string &path, const StoreFile &file);
+    bool stillTheFile(const std::string &path) const;
 
     sqlite3 *db_ = nullptr;
     std::string path_;
-    bool hasSchema_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool readOnly_ = false;
     unsigned generation_ = 0; // counts closed connections
     std::map<const char *, sqlite3_stmt *> statements_;
 };

@@ -23,47 +23,17 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace
 {
 
 using namespace storetest;
 
 const std::string kKey = StoreSandbox::kTestKey;
-std::string gSelf; // this test program, started again as a writer process
-
-// Writer mode: writes PREFIX0..PREFIX(count-1), printing each index once its write returned.
-// Exits 1 at the first write that fails.
-int writerMain(const std::string &prefix, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        writeValue(kKey, prefix + std::to_string(i), std::to_string(i));
-        if (Reg::lLastResult != 0) {
-            std::fprintf(stderr, "write %d failed: %d\n", i, Reg::lLastResult);
-            return 1;
-        }
-        std::printf("%d\n", i);
-        std::fflush(stdout);
-    }
-    return 0;
-}
 
 pid_t startWriter(const std::string &prefix, int count, int stdoutFd = -1)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string countText = std::to_string(count);
-    std::vector<char *> argv{gSelf.data(), const_cast<char *>("--writer"),
-                             const_cast<char *>(prefix.c_str()), countText.data(), nullptr};
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, gSelf.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(error, 0);
+    pid_t pid = spawnSelf({"--writer", prefix, std::to_string(count)}, stdoutFd);
+    EXPECT_GT(pid, 0);
     return pid;
 }
 
@@ -258,9 +228,8 @@ TEST_F(SqliteStoreTest, UnreadableFileAndFolderGiveAccessDenied)
 
 int main(int argc, char **argv)
 {
-    gSelf = std::filesystem::canonical("/proc/self/exe").string();
-    if (argc == 4 && std::strcmp(argv[1], "--writer") == 0)
-        return writerMain(argv[2], std::atoi(argv[3]));
+    if (int code = storetest::storeChildMain(argc, argv); code >= 0)
+        return code;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,15 +7,23 @@
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+extern char **environ;
 #endif
 
 namespace storetest
@@ -78,6 +86,131 @@ inline int exitCodeOf(pid_t pid)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts this test program again with `args` (a mode of its own main), its output to `stdoutFd`
+// or nowhere, in `env` or this process's environment.
+inline pid_t spawnSelf(const std::vector<std::string> &args, int stdoutFd = -1,
+                       const std::vector<std::string> *env = nullptr)
+{
+    static const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> argStrings{self};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    auto pointers = [](std::vector<std::string> &strings) {
+        std::vector<char *> list;
+        for (std::string &text : strings)
+            list.push_back(text.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char *> argv = pointers(argStrings);
+    std::vector<std::string> envStrings = env ? *env : std::vector<std::string>{};
+    std::vector<char *> envp = pointers(envStrings);
+    pid_t pid = 0;
+    int error = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(),
+                            env ? envp.data() : environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+struct SelfRun {
+    int exitCode;
+    std::string out;
+};
+
+// spawnSelf, waiting for the end, with what the run printed.
+inline SelfRun runSelf(const std::vector<std::string> &args,
+                       const std::vector<std::string> *env = nullptr)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {-1, {}};
+    pid_t pid = spawnSelf(args, fds[1], env);
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, std::size_t(got));
+    close(fds[0]);
+    return {pid < 0 ? -1 : exitCodeOf(pid), out};
+}
+
+// The modes in which store tests start themselves again, as another program using the store
+// would: "--writer PREFIX N" creates the test key and writes PREFIX0..PREFIX(N-1), printing each
+// index once its write returned (exit 1 at the first failure); "--check PREFIX N" exits 0 when
+// all of those read back; "--statuses" prints the statuses of opening the test key, creating it
+// and writing a value to its root. Returns -1 for arguments that are none of these.
+inline int storeChildMain(int argc, char **argv)
+{
+    const std::string key = "HKEY_CURRENT_USER\\Software\\KestrinLauncherTests";
+    const char *sub = "Software\\KestrinLauncherTests";
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if ((mode == "--writer" || mode == "--check") && argc == 4) {
+        const std::string prefix = argv[2];
+        const int count = std::atoi(argv[3]);
+        // The writer goes to the store's own functions: their status is what acknowledges a
+        // write (Reg's operations end with the close's status).
+        platform::RegKey handle = 0;
+        if (mode == "--writer") {
+            if (platform::RegStatus status =
+                    platform::RegCreateKeyA(platform::kHkeyCurrentUser, sub, &handle)) {
+                std::fprintf(stderr, "creating the key: %d\n", status);
+                return 1;
+            }
+        }
+        for (int i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(i), value = std::to_string(i);
+            if (mode == "--check" && !(readValue(key, name) == value)) {
+                std::fprintf(stderr, "%s does not read back\n", name.c_str());
+                return 1;
+            }
+            if (mode == "--writer") {
+                if (platform::RegStatus status = platform::RegSetValueExA(
+                        handle, name.c_str(), 0, platform::kRegSz,
+                        reinterpret_cast<const unsigned char *>(value.data()),
+                        std::uint32_t(value.size()))) {
+                    std::fprintf(stderr, "%s: %d\n", name.c_str(), status);
+                    return 1;
+                }
+            }
+            std::printf("%d\n", i);
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+    if (mode == "--statuses" && argc == 2) {
+        platform::RegKey opened = 0, created = 0;
+        platform::RegStatus read = platform::RegOpenKeyExA(platform::kHkeyCurrentUser, sub, 0,
+                                                           platform::kKeyRead, &opened);
+        platform::RegStatus create =
+            platform::RegCreateKeyA(platform::kHkeyCurrentUser, sub, &created);
+        const unsigned char data[] = "1";
+        platform::RegStatus set = platform::RegSetValueExA(platform::kHkeyCurrentUser, "Probe", 0,
+                                                           platform::kRegSz, data, 1);
+        std::printf("read=%d create=%d set=%d\n", read, create, set);
+        return 0;
+    }
+    return -1;
+}
+
+// Runs `body` in a child process in a mount namespace of its own, so that what it mounts is
+// seen by it and its children only. 77 when there is no such namespace to be had (not root).
+constexpr int kNoNamespace = 77;
+inline int inMountNamespace(int (*body)(const std::string &), const std::string &argument)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+            _exit(kNoNamespace);
+        _exit(body(argument));
+    }
+    return exitCodeOf(pid);
 }
 
 constexpr int kNoUnprivilegedUser = -2;

@@ -1,0 +1,59 @@
+#pragma once
+// The store's file and folder, judged from their own bytes and owners before SQLite may open the
+// file (SQLite rolls a hot journal back into any file it opens, and would write into any
+// database), and the store's atomic first creation. Used by registry_sqlite_store.cpp only.
+#include "registry.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace platform
+{
+
+// Written into every store's header: SQLite's application id ("KRLS") and the schema version.
+constexpr std::uint32_t kStoreApplicationId = 0x4B524C53;
+constexpr int kStoreSchemaVersion = 1;
+
+enum class StoreFileKind {
+    Missing,    // no file: reads find nothing, the first write creates it
+    Unfinished, // an empty file, or an empty database: a first run of an earlier version that
+                // was cut short; rebuilt by the next write, never read
+    Ours,       // the launcher's store
+    Earlier,    // a complete store made before stores carried their id: taken over once
+    Foreign,    // anything else: never opened for writing, every byte kept
+};
+
+struct StoreFile {
+    StoreFileKind kind = StoreFileKind::Missing;
+    RegStatus status = kErrorSuccess; // not 0: the file is refused (status to report)
+    bool readOnly = false;            // may be read but not written by this process
+    bool hasLog = false;              // a non-empty write-ahead log lies beside it
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// 0 when the folder is there and is the user's own, not writable by others; 2 when it is missing
+// and `create` is false; 5 for a folder that is not the user's, or cannot be made. With
+// `create`, missing folders are made owner-only.
+RegStatus checkStoreFolder(const std::string &folder, bool create);
+
+StoreFile judgeStoreFile(const std::string &path);
+
+// Puts a complete, empty store at `path` when there is none or only an unfinished one: built
+// beside it under a temporary name, then linked into place whole, under a lock on the folder so
+// that concurrent first runs make one store. 0 also when another process made it meanwhile.
+RegStatus createStoreFile(const std::string &folder, const std::string &path);
+
+// Whether an open database holds exactly the store's tables and indexes.
+bool hasStoreSchema(sqlite3 *db);
+
+// The schema and root keys of a new store.
+extern const char *const kStoreSchema;
+
+// file: URI for `path` with the given query ("mode=ro", "immutable=1").
+std::string sqliteUri(const std::string &path, const char *query);
+
+} // namespace platform
