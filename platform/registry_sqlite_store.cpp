@@ -113,8 +113,30 @@ bool SqliteStore::stillTheFile(const std::string &path) const
     return stat(path.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
+// The full check of a connection's database: pages, indexes against their tables, the schema.
+// quick_check would pass damaged indexes, which a write then builds on; the store is small, so
+// the full check costs little, once per connection (see the store benchmark).
+RegStatus SqliteStore::check(sqlite3 *db)
+{
+    RegStatus status = kErrorSuccess;
+    if (checkFails(db, "PRAGMA integrity_check(1)", &status))
+        return status;
+    return hasStoreSchema(db) ? kErrorSuccess : kErrorBadDb;
+}
+
 RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
 {
+    // Without a log beside it the file alone is the store: it is checked through a connection
+    // that can neither write nor make files, so that a damaged store gets nothing beside it.
+    if (!file.hasLog) {
+        sqlite3 *probe = nullptr;
+        int rc = sqlite3_open_v2(sqliteUri(path, "immutable=1").c_str(), &probe,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        RegStatus status = rc == SQLITE_OK ? check(probe) : statusOf(rc);
+        sqlite3_close(probe);
+        if (status != kErrorSuccess)
+            return status;
+    }
     // Read-only media have no room for SQLite's shared index of the log: without a log there,
     // the file is read as it is.
     int rc = file.readOnly
@@ -131,14 +153,12 @@ RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
     readOnly_ = file.readOnly;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-
-    // quick_check passes damaged indexes, which a write would then build on; the store is small,
-    // so the full check costs little, once per connection (see the store benchmark).
-    RegStatus status = kErrorSuccess;
-    if (checkFails(db_, "PRAGMA integrity_check(1)", &status) || !hasStoreSchema(db_)) {
-        // Closing must not fold the log into a damaged file either.
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        return status ? status : kErrorBadDb;
+    if (file.hasLog) {
+        if (RegStatus status = check(db_)) {
+            // Closing must not fold the log into a damaged file either.
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            return status;
+        }
     }
     if (file.kind == StoreFileKind::Earlier && !file.readOnly) {
         // A store of an earlier version gets the id and version that make it known as a store,

@@ -49,6 +49,7 @@ public:
 private:
     RegStatus open(const std::string &path, const StoreFile &file);
     bool stillTheFile(const std::string &path) const;
+    static RegStatus check(sqlite3 *db);
 
     sqlite3 *db_ = nullptr;
     std::string path_;
