@@ -52,11 +52,13 @@ RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult);
 RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey);
 RegStatus RegCloseKey(RegKey hKey);
 
-// Used by the store tool only: listing a key and removing one value.
+// Used by the store tool only: listing a key, removing one value, and removing a key with all
+// its sub-keys and values (with no sub-key named, the key's sub-keys and values, not the key).
 RegStatus RegEnumKeyExA(RegKey hKey, std::uint32_t dwIndex, char *lpName, std::uint32_t *lpcchName);
 RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,
                         std::uint32_t *lpcchValueName, std::uint32_t *lpType, unsigned char *lpData,
                         std::uint32_t *lpcbData);
 RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName);
+RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey);
 
 } // namespace platform

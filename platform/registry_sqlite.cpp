@@ -1,146 +1,13 @@
-// The registry functions over the SQLite store. Keys are rows named by their whole path below a
-// root; key and value names compare without regard to ASCII case, as the registry compares them;
-// value data are kept byte for byte. Handles live in this process only.
+// The registry functions over the SQLite store that the launcher uses. Keys are rows named by
+// their whole path below a root; key and value names compare without regard to ASCII case, as
+// the registry compares them; value data are kept byte for byte. Handles live in this process only.
 #include "registry.h"
-#include "registry_sqlite_store.h"
+#include "registry_sqlite_keys.h"
 
 #include <cstring>
-#include <map>
-#include <string>
-#include <vector>
 
 namespace platform
 {
-namespace
-{
-
-constexpr std::uint32_t kKeyQueryValue = 0x0001;
-constexpr std::uint32_t kKeySetValue = 0x0002;
-constexpr std::uint32_t kKeyEnumerateSubKeys = 0x0008;
-
-struct OpenKey {
-    sqlite3_int64 id = 0;
-    RegKey root = 0;
-    std::string path; // below the root, components joined by '\'; empty for the root itself
-    std::uint32_t access = 0;
-};
-
-bool isRoot(RegKey key)
-{
-    return key >= kHkeyClassesRoot && key <= kHkeyDynData;
-}
-
-// Open handles of this process.
-std::map<RegKey, OpenKey> &handles()
-{
-    static std::map<RegKey, OpenKey> table;
-    return table;
-}
-
-RegKey newHandle(const OpenKey &key)
-{
-    static RegKey next = 0x1000;
-    RegKey handle = next;
-    next += 4;
-    handles()[handle] = key;
-    return handle;
-}
-
-// How far a function needs the store before it can look at the key.
-enum class Needs {
-    Nothing,  // the handle alone
-    File,     // the database, when there is one
-    Creation, // the database, created when there is none
-};
-
-// The key behind a handle with the status of reaching it, in the registry's order: 6 for an
-// unknown handle, 5 when the handle lacks `access`, 87 for arguments that are not valid, else the
-// store's status when `needs` asks for it.
-struct KeyAccess {
-    OpenKey key;
-    RegStatus status = kErrorSuccess;
-};
-
-KeyAccess keyFor(RegKey handle, std::uint32_t access, Needs needs, bool validArguments = true)
-{
-    KeyAccess result;
-    if (isRoot(handle)) {
-        result.key = {sqlite3_int64(handle - kHkeyClassesRoot) + 1, handle, {}, kKeyAllAccess};
-    } else if (auto found = handles().find(handle); found != handles().end()) {
-        result.key = found->second;
-    } else {
-        result.status = kErrorInvalidHandle;
-        return result;
-    }
-    if ((result.key.access & access) != access)
-        result.status = kErrorAccessDenied;
-    else if (!validArguments)
-        result.status = kErrorInvalidParameter;
-    else if (needs != Needs::Nothing)
-        result.status = SqliteStore::instance().connect(needs == Needs::Creation);
-    return result;
-}
-
-std::vector<std::string> components(const char *subKey)
-{
-    std::vector<std::string> parts;
-    std::string path = subKey ? subKey : "";
-    std::size_t start = 0;
-    while (start <= path.size() && !path.empty()) {
-        std::size_t slash = path.find('\\', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        parts.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
-bool hasEmptyComponent(const std::vector<std::string> &parts)
-{
-    for (const auto &part : parts)
-        if (part.empty())
-            return true;
-    return false;
-}
-
-std::string joined(const std::string &base, const std::string &part)
-{
-    return base.empty() ? part : base + '\\' + part;
-}
-
-struct FoundKey {
-    sqlite3_int64 id = 0;
-    RegStatus status = kErrorSuccess; // 2 when there is no such key
-};
-
-// The row of root\path.
-FoundKey findKey(RegKey root, const std::string &path)
-{
-    SqliteStore &db = SqliteStore::instance();
-    auto stmt = db.statement("SELECT id FROM keys WHERE root=?1 AND path=?2");
-    if (!stmt)
-        return {0, stmt.status()};
-    sqlite3_bind_int64(stmt, 1, root);
-    sqlite3_bind_text(stmt, 2, path.data(), int(path.size()), SQLITE_STATIC);
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        return {sqlite3_column_int64(stmt, 0), kErrorSuccess};
-    return {0, rc == SQLITE_DONE ? kErrorFileNotFound : db.fail(rc)};
-}
-
-// Copies a column of the current row, with its NUL, into a caller's buffer of *capacity chars.
-RegStatus copyName(sqlite3_stmt *stmt, int column, char *name, std::uint32_t *capacity)
-{
-    auto size = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, column));
-    if (size + 1 > *capacity)
-        return kErrorMoreData;
-    std::memcpy(name, sqlite3_column_text(stmt, column), size + 1);
-    *capacity = size;
-    return kErrorSuccess;
-}
-
-} // namespace
 
 RegStatus RegOpenKeyExA(RegKey hKey, const char *lpSubKey, std::uint32_t, std::uint32_t samDesired,
                         RegKey *phkResult)
@@ -327,74 +194,45 @@ RegStatus RegCloseKey(RegKey hKey)
 {
     if (isRoot(hKey))
         return kErrorSuccess;
-    return handles().erase(hKey) ? kErrorSuccess : kErrorInvalidHandle;
+    return closeHandle(hKey) ? kErrorSuccess : kErrorInvalidHandle;
 }
 
-RegStatus RegEnumKeyExA(RegKey hKey, std::uint32_t dwIndex, char *lpName, std::uint32_t *lpcchName)
+RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
 {
-    KeyAccess key = keyFor(hKey, kKeyEnumerateSubKeys, Needs::File, lpName && lpcchName);
-    if (key.status)
-        return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
+    auto parts = components(lpSubKey);
+    KeyAccess base = keyFor(hKey, 0, Needs::Nothing);
+    if (base.status)
+        return base.status;
+    if (hasEmptyComponent(parts))
+        return kErrorFileNotFound;
+    std::string path = base.key.path;
+    for (const auto &part : parts)
+        path = joined(path, part);
     SqliteStore &db = SqliteStore::instance();
-    auto stmt =
-        db.statement("SELECT name FROM keys WHERE parent=?1 ORDER BY name LIMIT 1 OFFSET ?2");
-    if (!stmt)
-        return stmt.status();
-    sqlite3_bind_int64(stmt, 1, key.key.id);
-    sqlite3_bind_int64(stmt, 2, dwIndex);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? kErrorNoMoreItems : db.fail(rc);
-    return copyName(stmt, 0, lpName, lpcchName);
-}
-
-RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,
-                        std::uint32_t *lpcchValueName, std::uint32_t *lpType, unsigned char *lpData,
-                        std::uint32_t *lpcbData)
-{
-    KeyAccess key = keyFor(hKey, kKeyQueryValue, Needs::File,
-                           lpValueName && lpcchValueName && (!lpData || lpcbData));
-    if (key.status)
-        return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
-    SqliteStore &db = SqliteStore::instance();
-    auto stmt = db.statement(
-        "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY name LIMIT 1 OFFSET ?2");
-    if (!stmt)
-        return stmt.status();
-    sqlite3_bind_int64(stmt, 1, key.key.id);
-    sqlite3_bind_int64(stmt, 2, dwIndex);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? kErrorNoMoreItems : db.fail(rc);
-    auto dataSize = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, 2));
-    RegStatus status = lpData && dataSize > *lpcbData
-                           ? kErrorMoreData
-                           : copyName(stmt, 0, lpValueName, lpcchValueName);
-    if (lpcbData)
-        *lpcbData = dataSize;
-    if (status)
+    if (RegStatus status = db.connect(false))
         return status;
-    if (lpType)
-        *lpType = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 1));
-    if (lpData && dataSize)
-        std::memcpy(lpData, sqlite3_column_blob(stmt, 2), dataSize);
-    return kErrorSuccess;
-}
-
-RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName)
-{
-    KeyAccess key = keyFor(hKey, kKeySetValue, Needs::File);
-    if (key.status)
-        return key.status;
-    SqliteStore &db = SqliteStore::instance();
-    auto stmt = db.statement("DELETE FROM vals WHERE key=?1 AND name=?2");
-    if (!stmt)
-        return stmt.status();
-    sqlite3_bind_int64(stmt, 1, key.key.id);
-    sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
-    if (RegStatus status = db.stepDone(stmt))
-        return status;
-    return sqlite3_changes(db.db()) ? kErrorSuccess : kErrorFileNotFound;
+    SqliteTransaction transaction(db);
+    if (transaction.begun())
+        return transaction.begun();
+    FoundKey found = findKey(base.key.root, path);
+    if (found.status)
+        return found.status;
+    // Without a sub-key the key itself stays; a root key always does.
+    const bool keepTop = parts.empty() || path.empty();
+    for (const char *sql :
+         {"WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree "
+          "ON keys.parent=tree.id) DELETE FROM vals WHERE key IN tree",
+          "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree "
+          "ON keys.parent=tree.id) DELETE FROM keys WHERE id IN tree AND (id<>?1 OR NOT ?2)"}) {
+        auto stmt = db.statement(sql);
+        if (!stmt)
+            return stmt.status();
+        sqlite3_bind_int64(stmt, 1, found.id);
+        sqlite3_bind_int(stmt, 2, keepTop);
+        if (RegStatus status = db.stepDone(stmt))
+            return status;
+    }
+    return transaction.commit();
 }
 
 } // namespace platform

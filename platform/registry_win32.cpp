@@ -88,4 +88,9 @@ RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName)
     return ::RegDeleteValueA(toHkey(hKey), lpValueName);
 }
 
+RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
+{
+    return ::RegDeleteTreeA(toHkey(hKey), lpSubKey);
+}
+
 } // namespace platform

@@ -4,6 +4,16 @@ using namespace platform;
 
 namespace krreg
 {
+namespace
+{
+
+// Buffers grow until the name fits: the registry reports the size of a value's data, but not
+// the length of a name that did not fit.
+constexpr std::uint32_t kFirstNameLength = 256;
+constexpr std::uint32_t kFirstDataSize = 4096;
+constexpr std::uint32_t kLongestName = 1u << 30;
+
+} // namespace
 
 OpenedKey::OpenedKey(const Key &key, std::uint32_t access)
 {
@@ -16,40 +26,63 @@ OpenedKey::~OpenedKey()
         RegCloseKey(handle_);
 }
 
-std::vector<Value> OpenedKey::values() const
+Listed<Value> OpenedKey::values() const
 {
-    std::vector<Value> result;
-    std::vector<unsigned char> data(1 << 20);
-    for (std::uint32_t i = 0;; ++i) {
-        char name[16384];
-        std::uint32_t nameLength = sizeof name, size = std::uint32_t(data.size()), type = 0;
-        if (RegEnumValueA(handle_, i, name, &nameLength, &type, data.data(), &size) != 0)
-            break;
-        result.push_back({std::string(name, nameLength), type,
-                          std::string(reinterpret_cast<char *>(data.data()), size)});
+    Listed<Value> listed;
+    std::string name(kFirstNameLength, '\0');
+    std::string data(kFirstDataSize, '\0');
+    for (std::uint32_t i = 0;;) {
+        auto nameLength = std::uint32_t(name.size()), size = std::uint32_t(data.size());
+        std::uint32_t type = 0;
+        RegStatus status = RegEnumValueA(handle_, i, name.data(), &nameLength, &type,
+                                         reinterpret_cast<unsigned char *>(data.data()), &size);
+        if (status == kErrorMoreData) {
+            if (size > data.size())
+                data.resize(size);
+            else if (name.size() < kLongestName)
+                name.resize(name.size() * 2);
+            else
+                return {status, {}};
+            continue;
+        }
+        if (status == kErrorNoMoreItems)
+            return listed;
+        if (status != kErrorSuccess)
+            return {status, {}};
+        listed.items.push_back({name.substr(0, nameLength), type, data.substr(0, size)});
+        ++i;
     }
-    return result;
 }
 
-std::vector<std::string> OpenedKey::subKeys() const
+Listed<std::string> OpenedKey::subKeys() const
 {
-    std::vector<std::string> result;
-    for (std::uint32_t i = 0;; ++i) {
-        char name[256];
-        std::uint32_t length = sizeof name;
-        if (RegEnumKeyExA(handle_, i, name, &length) != 0)
-            break;
-        result.emplace_back(name, length);
+    Listed<std::string> listed;
+    std::string name(kFirstNameLength, '\0');
+    for (std::uint32_t i = 0;;) {
+        auto length = std::uint32_t(name.size());
+        RegStatus status = RegEnumKeyExA(handle_, i, name.data(), &length);
+        if (status == kErrorMoreData && name.size() < kLongestName) {
+            name.resize(name.size() * 2);
+            continue;
+        }
+        if (status == kErrorNoMoreItems)
+            return listed;
+        if (status != kErrorSuccess)
+            return {status, {}};
+        listed.items.push_back(name.substr(0, length));
+        ++i;
     }
-    return result;
 }
 
-std::optional<Value> OpenedKey::find(const std::string &name) const
+OpenedKey::Found OpenedKey::find(const std::string &name) const
 {
-    for (Value &value : values())
+    Listed<Value> all = values();
+    if (all.status)
+        return {all.status, {}};
+    for (Value &value : all.items)
         if (equalsNoCase(value.name, name))
-            return value;
-    return std::nullopt;
+            return {kErrorSuccess, value};
+    return {kErrorFileNotFound, {}};
 }
 
 } // namespace krreg

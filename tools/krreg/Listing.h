@@ -1,5 +1,6 @@
 #pragma once
-// A key of the store opened for the tool, with its values and sub-keys listed in full.
+// A key of the store opened for the tool, with its values and sub-keys listed in full, of any
+// size the store holds. A listing that fails says why: it never stops short quietly.
 #include "Arguments.h"
 
 #include <cstdint>
@@ -16,6 +17,11 @@ struct Value {
     std::string data;
 };
 
+template <typename Item> struct Listed {
+    platform::RegStatus status = 0;
+    std::vector<Item> items;
+};
+
 class OpenedKey
 {
 public:
@@ -26,10 +32,14 @@ public:
     platform::RegStatus status() const { return status_; }
     platform::RegKey handle() const { return handle_; }
 
-    std::vector<Value> values() const;
-    std::vector<std::string> subKeys() const;
-    // The value of that name, compared without regard to case.
-    std::optional<Value> find(const std::string &name) const;
+    Listed<Value> values() const;
+    Listed<std::string> subKeys() const;
+    // The value of that name, compared without regard to case; status 2 when there is none.
+    struct Found {
+        platform::RegStatus status = 0;
+        Value value;
+    };
+    Found find(const std::string &name) const;
 
 private:
     platform::RegKey handle_ = 0;

@@ -30,6 +30,7 @@ std::u16string hexBytes(const std::string &bytes)
 {
     static const char digits[] = "0123456789abcdef";
     std::string out;
+    out.reserve(bytes.size() * 3);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
         out += {digits[c >> 4], digits[c & 15]};
@@ -39,22 +40,89 @@ std::u16string hexBytes(const std::string &bytes)
     return ascii(out);
 }
 
+bool isText(std::uint32_t type)
+{
+    return type == 1 || type == 2 || type == 7; // REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ
+}
+
+// A text as regedit stores it in hex: UTF-16LE, ending in a NUL.
+std::u16string textInHex(const Value &value)
+{
+    std::u16string wide = toUtf16(value.data);
+    if (wide.empty() || wide.back() != u'\0')
+        wide += u'\0';
+    std::string bytes;
+    for (char16_t c : wide)
+        bytes += {char(c & 0xFF), char(c >> 8)};
+    return u"hex(" + ascii(std::to_string(value.type)) + u"):" + hexBytes(bytes);
+}
+
+std::u16string dataText(const Value &value)
+{
+    if (value.type == 1) {
+        std::string text = value.data;
+        if (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        // A line break would end the line and a NUL the text; those go in hex, as regedit
+        // writes them.
+        if (text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos)
+            return quoted(toUtf16(text));
+    }
+    if (isText(value.type))
+        return textInHex(value);
+    if (value.type == 4 && value.data.size() == 4) {
+        char text[16];
+        std::uint32_t number = 0;
+        std::memcpy(&number, value.data.data(), 4);
+        std::snprintf(text, sizeof text, "%08x", number);
+        return u"dword:" + ascii(text);
+    }
+    return u"hex(" + ascii(std::to_string(value.type)) + u"):" + hexBytes(value.data);
+}
+
+// A name the file can carry: well-formed UTF-8, no line break, not longer than the registry
+// holds. Returns what is wrong, or nothing.
+std::string nameProblem(const std::string &name, std::size_t longest, std::u16string &wide)
+{
+    if (!toUtf16(name, wide, true))
+        return "is not UTF-8";
+    if (name.find_first_of("\r\n") != std::string::npos)
+        return "holds a line break";
+    if (wide.size() > longest)
+        return "is longer than " + std::to_string(longest) + " characters";
+    return {};
+}
+
 } // namespace
 
-std::u16string toUtf16(const std::string &bytes)
+bool toUtf16(const std::string &bytes, std::u16string &out, bool strict)
 {
-    std::u16string out;
+    out.clear();
+    out.reserve(bytes.size());
+    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     for (std::size_t i = 0; i < bytes.size();) {
-        auto c = static_cast<unsigned char>(bytes[i]);
+        const unsigned char c = byte(i);
         int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
+        unsigned char low = 0x80, high = 0xBF;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+        else if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+        bool valid = c < 0x80 || (c >= 0xC2 && c <= 0xF4 && i + extra < bytes.size());
         char32_t code = extra ? c & (0x3F >> extra) : c;
-        bool valid = c < 0x80 || (c >= 0xC2 && c < 0xF5 && i + extra < bytes.size());
         for (int k = 1; valid && k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
+            const unsigned char next = byte(i + k);
+            valid = k == 1 ? next >= low && next <= high : (next & 0xC0) == 0x80;
             code = (code << 6) | (next & 0x3F);
         }
         if (!valid) {
+            if (strict)
+                return false;
             extra = 0;
             code = c;
         }
@@ -67,56 +135,75 @@ std::u16string toUtf16(const std::string &bytes)
         }
         i += 1 + extra;
     }
+    return true;
+}
+
+std::u16string toUtf16(const std::string &bytes)
+{
+    std::u16string out;
+    toUtf16(bytes, out, false);
     return out;
 }
 
-std::u16string exportLine(const Value &value)
+RegText regText(const std::vector<ExportKey> &keys)
 {
-    std::u16string name = value.name.empty() ? u"@" : quoted(toUtf16(value.name));
-    if (value.type == 1) {
-        std::string text = value.data;
-        if (!text.empty() && text.back() == '\0')
-            text.pop_back();
-        bool plain = text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
-        if (plain)
-            return name + u"=" + quoted(toUtf16(text));
-        // A text with line breaks in it: as regedit writes it, UTF-16 bytes in hex.
-        std::u16string wide = toUtf16(text) + u'\0';
-        std::string bytes;
-        for (char16_t c : wide)
-            bytes += {char(c & 0xFF), char(c >> 8)};
-        return name + u"=hex(1):" + hexBytes(bytes);
+    RegText result;
+    std::u16string &out = result.text;
+    out = u"\xFEFFWindows Registry Editor Version 5.00\r\n\r\n";
+    std::u16string wide;
+    for (const ExportKey &key : keys) {
+        // The root's name is the tool's own; every level below it is a name from the store.
+        std::size_t start = key.path.find('\\');
+        for (std::size_t end = start; start != std::string::npos; start = end) {
+            end = key.path.find('\\', start + 1);
+            std::string level = key.path.substr(
+                start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+            if (std::string problem = nameProblem(level, kLongestKeyName, wide); !problem.empty())
+                return {{}, "the name of the key " + key.path + " " + problem};
+        }
+        out += u"[" + toUtf16(key.path) + u"]\r\n";
+        for (const Value &value : key.values) {
+            if (value.name.empty()) {
+                out += u"@";
+            } else {
+                if (std::string problem = nameProblem(value.name, kLongestValueName, wide);
+                    !problem.empty())
+                    return {{}, "the name of a value of " + key.path + " " + problem};
+                out += quoted(wide);
+            }
+            out += u"=" + dataText(value) + u"\r\n";
+        }
+        out += u"\r\n";
     }
-    if (value.type == 4 && value.data.size() == 4) {
-        char text[16];
-        std::uint32_t number = 0;
-        std::memcpy(&number, value.data.data(), 4);
-        std::snprintf(text, sizeof text, "%08x", number);
-        return name + u"=dword:" + ascii(text);
-    }
-    return name + u"=hex(" + ascii(std::to_string(value.type)) + u"):" + hexBytes(value.data);
+    return result;
 }
 
-RegStatus exportTree(const Key &key, std::u16string &out)
+Tree readTree(const Key &key)
 {
+    Tree tree;
     OpenedKey opened(key, kKeyRead);
     if (opened.status())
-        return opened.status();
-    out += u"[" + toUtf16(key.full()) + u"]\r\n";
-    for (const Value &value : opened.values())
-        out += exportLine(value) + u"\r\n";
-    out += u"\r\n";
-    for (const std::string &sub : opened.subKeys())
-        if (RegStatus status = exportTree(key.sub(sub), out))
-            return status;
-    return 0;
+        return {opened.status(), {}};
+    Listed<Value> values = opened.values();
+    Listed<std::string> subKeys = opened.subKeys();
+    if (values.status || subKeys.status)
+        return {values.status ? values.status : subKeys.status, {}};
+    tree.keys.push_back({key.full(), std::move(values.items)});
+    for (const std::string &sub : subKeys.items) {
+        Tree below = readTree(key.sub(sub));
+        if (below.status)
+            return below;
+        for (ExportKey &item : below.keys)
+            tree.keys.push_back(std::move(item));
+    }
+    return tree;
 }
 
-std::string regFileBytes(const std::u16string &body)
+std::string regFileBytes(const std::u16string &text)
 {
     std::string bytes;
-    bytes.reserve(body.size() * 2);
-    for (char16_t c : body)
+    bytes.reserve(text.size() * 2);
+    for (char16_t c : text)
         bytes += {char(c & 0xFF), char(c >> 8)};
     return bytes;
 }

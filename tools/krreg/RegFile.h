@@ -1,26 +1,46 @@
 #pragma once
 // The .reg file that Windows' and Wine's regedit import: "Windows Registry Editor Version 5.00",
-// UTF-16LE with its byte order mark, CR LF line ends.
+// UTF-16LE with its byte order mark, CR LF line ends. It carries everything it is given or
+// refuses it whole: an import creates exactly the exported keys and values, never more.
 #include "Arguments.h"
 #include "Listing.h"
 
 #include <string>
+#include <vector>
 
 namespace krreg
 {
 
-// Stored texts are bytes; they are read as UTF-8 where they are valid UTF-8, else as Latin-1.
+// One key of an export: its whole path from the root name on, and its values.
+struct ExportKey {
+    std::string path;
+    std::vector<Value> values;
+};
+
+// The longest key name (one level) and value name, in UTF-16 units, that the registry holds.
+constexpr std::size_t kLongestKeyName = 255;
+constexpr std::size_t kLongestValueName = 16383;
+
+// UTF-8 to UTF-16. `strict`: nothing but well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF), else false. Otherwise every byte that is not part of a well-formed
+// sequence stands for itself (Latin-1).
+bool toUtf16(const std::string &bytes, std::u16string &out, bool strict);
 std::u16string toUtf16(const std::string &bytes);
 
-// One value's line: "name"=data.
-std::u16string exportLine(const Value &value);
+struct RegText {
+    std::u16string text; // the file's text, from its byte order mark on
+    std::string refusal; // not empty: what the file cannot carry, and then no text
+};
+RegText regText(const std::vector<ExportKey> &keys);
 
-// The key and its whole tree appended to `out`, key line by key line.
-platform::RegStatus exportTree(const Key &key, std::u16string &out);
+// The key and its whole tree as the store holds it, parents before their sub-keys.
+struct Tree {
+    platform::RegStatus status = 0;
+    std::vector<ExportKey> keys;
+};
+Tree readTree(const Key &key);
 
-// The header and the tree of `key`, as the file's bytes.
-std::string regFileBytes(const std::u16string &body);
-
-constexpr const char16_t *kRegFileHeader = u"\xFEFFWindows Registry Editor Version 5.00\r\n\r\n";
+// UTF-16LE bytes.
+std::string regFileBytes(const std::u16string &text);
 
 } // namespace krreg

@@ -45,6 +45,8 @@ std::string statusText(RegStatus status)
         return "The settings store is damaged or is not a settings store.";
     case kErrorFileNotFound:
         return "The system was unable to find the specified registry key or value.";
+    case kErrorDiskFull:
+        return "There is not enough space on the disk.";
     default:
         return "The store reported status " + std::to_string(status) + ".";
     }
@@ -101,17 +103,24 @@ int query(const Key &key, const std::optional<std::string> &valueName)
         return notFound();
     if (opened.status())
         return fail(statusText(opened.status()));
-    std::cout << '\n' << key.full() << '\n';
     if (valueName) {
-        auto value = opened.find(*valueName);
-        if (!value)
+        OpenedKey::Found found = opened.find(*valueName);
+        if (found.status == kErrorFileNotFound)
             return notFound();
-        printValue(*value);
+        if (found.status)
+            return fail(statusText(found.status));
+        std::cout << '\n' << key.full() << '\n';
+        printValue(found.value);
         return 0;
     }
-    for (const Value &value : opened.values())
+    Listed<Value> values = opened.values();
+    Listed<std::string> subKeys = opened.subKeys();
+    if (values.status || subKeys.status)
+        return fail(statusText(values.status ? values.status : subKeys.status));
+    std::cout << '\n' << key.full() << '\n';
+    for (const Value &value : values.items)
         printValue(value);
-    for (const std::string &sub : opened.subKeys())
+    for (const std::string &sub : subKeys.items)
         std::cout << '\n' << key.full() << '\\' << sub;
     std::cout << '\n';
     return 0;
@@ -121,10 +130,17 @@ int add(const Key &key, const std::optional<std::string> &valueName,
         const std::optional<std::string> &data, bool force)
 {
     if (valueName) {
+        // Whether the value is there must be known before it may be overwritten.
         OpenedKey existing(key, kKeyRead);
-        if (existing.status() == 0 && existing.find(*valueName) && !force &&
-            !confirm("Value " + *valueName + " exists, overwrite"))
-            return fail("The operation was cancelled.");
+        RegStatus status = existing.status();
+        if (status == kErrorSuccess) {
+            status = existing.find(*valueName).status;
+            if (status == kErrorSuccess && !force &&
+                !confirm("Value " + *valueName + " exists, overwrite"))
+                return fail("The operation was cancelled.");
+        }
+        if (status != kErrorSuccess && status != kErrorFileNotFound)
+            return fail(statusText(status));
     }
     RegKey created = 0;
     if (RegStatus status = RegCreateKeyA(key.root, key.path.c_str(), &created))
@@ -143,19 +159,6 @@ int add(const Key &key, const std::optional<std::string> &valueName,
     return 0;
 }
 
-RegStatus deleteTree(const Key &key)
-{
-    {
-        OpenedKey opened(key, kKeyRead);
-        if (opened.status())
-            return opened.status();
-        for (const std::string &sub : opened.subKeys())
-            if (RegStatus status = deleteTree(key.sub(sub)))
-                return status;
-    }
-    return RegDeleteKeyA(key.root, key.path.c_str());
-}
-
 int remove(const Key &key, const std::optional<std::string> &valueName, bool force)
 {
     if (!valueName && key.path.empty())
@@ -165,14 +168,20 @@ int remove(const Key &key, const std::optional<std::string> &valueName, bool for
         return notFound();
     if (opened.status())
         return fail(statusText(opened.status()));
-    if (valueName && !opened.find(*valueName))
-        return notFound();
+    if (valueName) {
+        RegStatus found = opened.find(*valueName).status;
+        if (found == kErrorFileNotFound)
+            return notFound();
+        if (found)
+            return fail(statusText(found));
+    }
     const std::string question = valueName ? "Delete the registry value " + *valueName
                                            : "Permanently delete the registry key " + key.full();
     if (!force && !confirm(question))
         return fail("The operation was cancelled.");
-    RegStatus status =
-        valueName ? RegDeleteValueA(opened.handle(), valueName->c_str()) : deleteTree(key);
+    // The whole tree in one step, so that a failure leaves all of it.
+    RegStatus status = valueName ? RegDeleteValueA(opened.handle(), valueName->c_str())
+                                 : RegDeleteTreeA(key.root, key.path.c_str());
     if (status)
         return fail(statusText(status));
     std::cout << "The operation completed successfully.\n";
@@ -183,11 +192,15 @@ int exportKey(const Key &key, const std::string &file, bool overwrite)
 {
     if (!overwrite && std::ifstream(file).good())
         return fail("The file " + file + " exists already; add /y to overwrite it.");
-    std::u16string text = kRegFileHeader;
-    if (RegStatus status = exportTree(key, text))
-        return status == kErrorFileNotFound ? notFound() : fail(statusText(status));
+    Tree tree = readTree(key);
+    if (tree.status)
+        return tree.status == kErrorFileNotFound ? notFound() : fail(statusText(tree.status));
+    RegText text = regText(tree.keys);
+    if (!text.refusal.empty())
+        return fail("A .reg file cannot carry this key: " + text.refusal +
+                    ". Nothing was written.");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    const std::string bytes = regFileBytes(text);
+    const std::string bytes = regFileBytes(text.text);
     if (!out.write(bytes.data(), std::streamsize(bytes.size())).flush())
         return fail("Cannot write " + file + ": " + std::strerror(errno));
     std::cout << "The operation completed successfully.\n";
