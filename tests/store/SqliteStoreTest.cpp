@@ -193,6 +193,10 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
             return 13;
         }
         writeValue(kKey, "Graphic", "2");
+        // A tree delete fails whole.
+        if (platform::RegDeleteTreeA(platform::kHkeyCurrentUser,
+                                     "Software\\KestrinLauncherTests") != 5)
+            return 15;
         return readValue(kKey, "Graphic") == "1" ? 0 : 14;
     });
     if (code == kNoUnprivilegedUser)

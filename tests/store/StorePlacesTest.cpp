@@ -128,35 +128,7 @@ TEST_F(StorePlacesTest, ForeignDatabasesAndTheirJournalsAreKept)
 TEST_F(StorePlacesTest, DamagedIndexIsNeverWritten)
 {
     makeStore();
-    // Swap the two indexes of the keys: each stays a sound tree, but holds the other's entries,
-    // so that a look-up by path finds nothing and an insert would add a second key of a name.
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
-    auto single = [&db](const char *sql) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        std::string result = sqlite3_step(stmt) == SQLITE_ROW
-                                 ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))
-                                 : "(none)";
-        sqlite3_finalize(stmt);
-        return result;
-    };
-    const std::string unique =
-        single("SELECT rootpage FROM sqlite_master WHERE name='sqlite_autoindex_keys_1'");
-    const std::string byParent =
-        single("SELECT rootpage FROM sqlite_master WHERE name='keys_by_parent'");
-    exec(db, "PRAGMA writable_schema=ON;"
-             "UPDATE sqlite_master SET rootpage=" +
-                 byParent +
-                 " WHERE name='sqlite_autoindex_keys_1';"
-                 "UPDATE sqlite_master SET rootpage=" +
-                 unique + " WHERE name='keys_by_parent'; PRAGMA writable_schema=OFF;");
-    sqlite3_close(db);
-    ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(single("PRAGMA quick_check"), "ok"); // what the cheaper check would let through
-    EXPECT_NE(single("PRAGMA integrity_check"), "ok");
-    sqlite3_close(db);
-
+    ASSERT_TRUE(damageIndexes(storeFile()));
     const auto before = snapshot(sandbox.folder());
     EXPECT_EQ(statuses(), "read=1009 create=1009 set=1009\n");
     createKey(kKey);

@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +87,41 @@ inline int exitCodeOf(pid_t pid)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Damages a store's indexes as a bad disk or a broken program may: the two indexes of the keys
+// swap places, so that each is a sound tree holding the other's entries. A look-up by path then
+// finds nothing, and an insert would add a second key of the same name. quick_check passes such
+// a file; integrity_check does not. True when the file ends up so.
+inline bool damageIndexes(const std::string &store)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(store.c_str(), &db) != SQLITE_OK)
+        return false;
+    auto single = [&db](const std::string &sql) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+        std::string result = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0)
+                                 ? reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))
+                                 : "(none)";
+        sqlite3_finalize(stmt);
+        return result;
+    };
+    const std::string unique =
+        single("SELECT rootpage FROM sqlite_master WHERE name='sqlite_autoindex_keys_1'");
+    const std::string byParent =
+        single("SELECT rootpage FROM sqlite_master WHERE name='keys_by_parent'");
+    const std::string swap =
+        "PRAGMA writable_schema=ON; UPDATE sqlite_master SET rootpage=" + byParent +
+        " WHERE name='sqlite_autoindex_keys_1';" + "UPDATE sqlite_master SET rootpage=" + unique +
+        " WHERE name='keys_by_parent'; PRAGMA writable_schema=OFF;";
+    bool swapped = sqlite3_exec(db, swap.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!swapped || sqlite3_open(store.c_str(), &db) != SQLITE_OK)
+        return false;
+    bool damaged = single("PRAGMA quick_check") == "ok" && single("PRAGMA integrity_check") != "ok";
+    sqlite3_close(db);
+    return damaged;
 }
 
 // Starts this test program again with `args` (a mode of its own main), its output to `stdoutFd`

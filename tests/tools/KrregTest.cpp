@@ -4,6 +4,7 @@
 #include "store/Reg.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
+#include "tests/tools/KrregRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,22 +16,6 @@
 
 namespace
 {
-
-struct ToolRun {
-    int exitCode;
-    QString out, err;
-};
-
-ToolRun krreg(const QStringList &args, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(KRL_KRREG_PATH, args);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 ReadResult read(const std::string &name)
 {
@@ -47,43 +32,43 @@ protected:
 
 TEST_F(KrregTest, AddQueryAndDeleteValues)
 {
-    EXPECT_EQ(krreg({"add", kKey, "/v", "Server1", "/d", "10.0.0.1"}).exitCode, 0);
+    EXPECT_EQ(runKrreg({"add", kKey, "/v", "Server1", "/d", "10.0.0.1"}).exitCode, 0);
     EXPECT_EQ(read("Server1"), "10.0.0.1");
-    EXPECT_EQ(krreg({"add", kKey, "/v", "MUSIC", "/d", "ON"}).exitCode, 0);
+    EXPECT_EQ(runKrreg({"add", kKey, "/v", "MUSIC", "/d", "ON"}).exitCode, 0);
 
-    ToolRun all = krreg({"query", kKey});
+    ToolRun all = runKrreg({"query", kKey});
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_TRUE(all.out.contains("HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm\n"));
     EXPECT_TRUE(all.out.contains("    Server1    REG_SZ    10.0.0.1\n"));
     EXPECT_TRUE(all.out.contains("    MUSIC    REG_SZ    ON\n"));
-    ToolRun one = krreg(
+    ToolRun one = runKrreg(
         {"query", "HKEY_LOCAL_MACHINE\\software\\halvane studios\\kestrinrealm", "/v", "music"});
     EXPECT_EQ(one.exitCode, 0);
     EXPECT_TRUE(one.out.contains("MUSIC    REG_SZ    ON")) << one.out.toStdString();
     EXPECT_FALSE(one.out.contains("Server1"));
 
-    EXPECT_EQ(krreg({"delete", kKey, "/v", "Server1", "/f"}).exitCode, 0);
+    EXPECT_EQ(runKrreg({"delete", kKey, "/v", "Server1", "/f"}).exitCode, 0);
     EXPECT_EQ(read("Server1"), std::string(255, ' '));
-    EXPECT_EQ(krreg({"query", kKey, "/v", "Server1"}).exitCode, 1);
+    EXPECT_EQ(runKrreg({"query", kKey, "/v", "Server1"}).exitCode, 1);
 }
 
 TEST_F(KrregTest, OverwritingAndDeletingAskFirst)
 {
-    krreg({"add", kKey, "/v", "Graphic", "/d", "3"});
-    ToolRun refused = krreg({"add", kKey, "/v", "graphic", "/d", "0"}); // no answer: not done
+    runKrreg({"add", kKey, "/v", "Graphic", "/d", "3"});
+    ToolRun refused = runKrreg({"add", kKey, "/v", "graphic", "/d", "0"}); // no answer: not done
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(read("Graphic"), "3");
-    EXPECT_EQ(krreg({"add", kKey, "/v", "Graphic", "/d", "1"}, "yes\n").exitCode, 0);
+    EXPECT_EQ(runKrreg({"add", kKey, "/v", "Graphic", "/d", "1"}, "yes\n").exitCode, 0);
     EXPECT_EQ(read("Graphic"), "1");
-    EXPECT_EQ(krreg({"add", kKey, "/v", "Graphic", "/d", "2", "/f"}).exitCode, 0);
+    EXPECT_EQ(runKrreg({"add", kKey, "/v", "Graphic", "/d", "2", "/f"}).exitCode, 0);
     EXPECT_EQ(read("Graphic"), "2");
 
-    krreg({"add", kKey + "\\Sub\\Deeper", "/v", "x", "/d", "y"});
-    EXPECT_EQ(krreg({"delete", kKey}, "no\n").exitCode, 1);
+    runKrreg({"add", kKey + "\\Sub\\Deeper", "/v", "x", "/d", "y"});
+    EXPECT_EQ(runKrreg({"delete", kKey}, "no\n").exitCode, 1);
     EXPECT_EQ(read("Graphic"), "2");
-    EXPECT_EQ(krreg({"delete", kKey}, "y\n").exitCode, 0); // the whole tree goes
+    EXPECT_EQ(runKrreg({"delete", kKey}, "y\n").exitCode, 0); // the whole tree goes
     EXPECT_FALSE(read("Graphic").hasValue());
-    EXPECT_EQ(krreg({"query", kKey + "\\Sub"}).exitCode, 1);
+    EXPECT_EQ(runKrreg({"query", kKey + "\\Sub"}).exitCode, 1);
 }
 
 TEST_F(KrregTest, BadArgumentsChangeNothing)
@@ -103,7 +88,7 @@ TEST_F(KrregTest, BadArgumentsChangeNothing)
     };
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
-        ToolRun run = krreg(args);
+        ToolRun run = runKrreg(args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains("ERROR") || run.out.contains("Usage"))
             << run.err.toStdString();
@@ -111,17 +96,86 @@ TEST_F(KrregTest, BadArgumentsChangeNothing)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(platform::registryStorePath())));
 }
 
+// Writes a value through the store's own functions: texts longer than a command line can carry.
+void setValue(const std::string &subKey, const std::string &name, const std::string &data)
+{
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKeyA(platform::kHkeyLocalMachine, subKey.c_str(), &key), 0);
+    ASSERT_EQ(platform::RegSetValueExA(key, name.c_str(), 0, platform::kRegSz,
+                                       reinterpret_cast<const unsigned char *>(data.data()),
+                                       std::uint32_t(data.size())),
+              0);
+    platform::RegCloseKey(key);
+}
+
+const std::string kSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
+
+TEST_F(KrregTest, ValuesAndNamesOfAnySizeAreListedWhole)
+{
+    const std::string big(3 << 20, 'b'), longName(20000, 'n'), longKey(300, 'k');
+    setValue(kSubKey, "Big", big);
+    setValue(kSubKey, longName, "long name");
+    setValue(kSubKey + "\\" + longKey + "\\Deeper", "x", "y");
+    setValue(kSubKey, "Small", "s");
+
+    ToolRun all = runKrreg({"query", kKey});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_TRUE(all.out.contains(QString::fromStdString("    Big    REG_SZ    " + big + "\n")));
+    EXPECT_TRUE(all.out.contains(QString::fromStdString("    " + longName + "    REG_SZ    long")));
+    EXPECT_TRUE(all.out.contains("    Small    REG_SZ    s\n"));
+    EXPECT_TRUE(all.out.contains(QString::fromStdString("\\" + longKey)));
+    ToolRun one = runKrreg({"query", kKey, "/v", "big"});
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.out.size(), qsizetype(big.size() + 80)) << "the whole value, once";
+
+    // It exists, however big: overwriting asks first.
+    EXPECT_EQ(runKrreg({"add", kKey, "/v", "Big", "/d", "short"}).exitCode, 1);
+    EXPECT_EQ(read("Big").text().size(), 255u); // the read buffer's worth: still the big value
+
+    // A tree under a long name goes whole.
+    EXPECT_EQ(runKrreg({"delete", kKey + "\\" + QString::fromStdString(longKey), "/f"}).exitCode,
+              0);
+    EXPECT_EQ(runKrreg({"query", kKey + "\\" + QString::fromStdString(longKey)}).exitCode, 1);
+    EXPECT_EQ(runKrreg({"delete", kKey, "/f"}).exitCode, 0);
+    EXPECT_EQ(runKrreg({"query", kKey}).exitCode, 1);
+    EXPECT_EQ(runKrreg({"query", "HKLM\\SOFTWARE\\Halvane Studios"}).exitCode, 0);
+}
+
+TEST_F(KrregTest, AStoreThatCannotBeReadIsReportedNotTakenForEmpty)
+{
+    runKrreg({"add", kKey, "/v", "Graphic", "/d", "1"});
+    ASSERT_TRUE(storetest::damageIndexes(platform::registryStorePath()));
+    const std::string before = storetest::fileBytes(platform::registryStorePath());
+    QTemporaryDir out;
+    const QStringList commands[] = {
+        {"query", kKey},
+        {"query", kKey, "/v", "Graphic"},
+        {"add", kKey, "/v", "Graphic", "/d", "2", "/f"},
+        {"add", kKey + "\\New", "/f"},
+        {"delete", kKey, "/f"},
+        {"export", kKey, out.filePath("out.reg")},
+    };
+    for (const QStringList &args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        ToolRun run = runKrreg(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains("damaged")) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out.filePath("out.reg")));
+    EXPECT_TRUE(storetest::fileBytes(platform::registryStorePath()) == before);
+}
+
 TEST_F(KrregTest, ExportWritesARegFileThatRegeditImports)
 {
-    krreg({"add", kKey, "/v", "Server1", "/d", "10.0.0.1"});
-    krreg({"add", kKey, "/v", "Path", "/d", "C:\\Games\\\"Realm\""});
-    krreg({"add", kKey, "/v", "Name", "/d", "caf\u00e9"});
-    krreg({"add", kKey + "\\Sub", "/v", "Lines", "/d", "a\nb"});
+    runKrreg({"add", kKey, "/v", "Server1", "/d", "10.0.0.1"});
+    runKrreg({"add", kKey, "/v", "Path", "/d", "C:\\Games\\\"Realm\""});
+    runKrreg({"add", kKey, "/v", "Name", "/d", "caf\u00e9"});
+    runKrreg({"add", kKey + "\\Sub", "/v", "Lines", "/d", "a\nb"});
     QTemporaryDir out;
     const QString file = out.filePath("realm.reg");
-    ASSERT_EQ(krreg({"export", kKey, file}).exitCode, 0);
-    EXPECT_EQ(krreg({"export", kKey, file}).exitCode, 1); // exists: only with /y
-    EXPECT_EQ(krreg({"export", kKey, file, "/y"}).exitCode, 0);
+    ASSERT_EQ(runKrreg({"export", kKey, file}).exitCode, 0);
+    EXPECT_EQ(runKrreg({"export", kKey, file}).exitCode, 1); // exists: only with /y
+    EXPECT_EQ(runKrreg({"export", kKey, file, "/y"}).exitCode, 0);
 
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));

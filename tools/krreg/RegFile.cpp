@@ -26,6 +26,14 @@ std::u16string quoted(const std::u16string &text)
     return out + u'"';
 }
 
+// regedit writes the type of hex data in hex too.
+std::u16string hexType(std::uint32_t type)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "hex(%x):", type);
+    return ascii(text);
+}
+
 std::u16string hexBytes(const std::string &bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -54,7 +62,7 @@ std::u16string textInHex(const Value &value)
     std::string bytes;
     for (char16_t c : wide)
         bytes += {char(c & 0xFF), char(c >> 8)};
-    return u"hex(" + ascii(std::to_string(value.type)) + u"):" + hexBytes(bytes);
+    return hexType(value.type) + hexBytes(bytes);
 }
 
 std::u16string dataText(const Value &value)
@@ -77,7 +85,7 @@ std::u16string dataText(const Value &value)
         std::snprintf(text, sizeof text, "%08x", number);
         return u"dword:" + ascii(text);
     }
-    return u"hex(" + ascii(std::to_string(value.type)) + u"):" + hexBytes(value.data);
+    return hexType(value.type) + hexBytes(value.data);
 }
 
 // A name the file can carry: well-formed UTF-8, no line break, not longer than the registry
@@ -163,6 +171,10 @@ RegText regText(const std::vector<ExportKey> &keys)
         }
         out += u"[" + toUtf16(key.path) + u"]\r\n";
         for (const Value &value : key.values) {
+            // regedit reads a text up to its first NUL.
+            if ((value.type == 1 || value.type == 2) &&
+                value.data.find('\0') < value.data.size() - 1)
+                return {{}, "a text of " + key.path + " holds a NUL"};
             if (value.name.empty()) {
                 out += u"@";
             } else {

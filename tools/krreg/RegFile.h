@@ -1,7 +1,9 @@
 #pragma once
 // The .reg file that Windows' and Wine's regedit import: "Windows Registry Editor Version 5.00",
 // UTF-16LE with its byte order mark, CR LF line ends. It carries everything it is given or
-// refuses it whole: an import creates exactly the exported keys and values, never more.
+// refuses it whole: an import creates exactly the exported keys and values, never more. It
+// cannot carry line breaks in names, names that are no UTF-8 or longer than the registry holds,
+// nor a NUL inside a text (regedit ends the text there).
 #include "Arguments.h"
 #include "Listing.h"
 
