@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the launcher natively and the Qt-free core for 32-bit Windows,
 # and runs every test: the native ones under an X server (Xvfb when there is no display), the
-# Windows ones under Wine.
+# Windows ones under Wine, then the fuzz targets for a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake >/dev/null
 cmake --build build-win32 -j "$jobs"
+# The fuzz targets, with clang's libFuzzer: run for a few seconds each below.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DKRL_FUZZ=ON -DKRL_CORE_ONLY=ON -DKRL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target store_fuzz regfile_fuzz
 
 xvfb=""
 if [ -z "${DISPLAY:-}" ]; then
@@ -30,4 +34,11 @@ export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
 (cd build-win32 && ctest --output-on-failure) || status=1
 wineserver -k 2>/dev/null || true
+
+for target in store regfile; do
+    mkdir -p "build-fuzz/corpus/$target"
+    "build-fuzz/fuzz/${target}_fuzz" -max_total_time="${KRL_FUZZ_SECONDS:-5}" \
+        "build-fuzz/corpus/$target" >"build-fuzz/$target-fuzz.log" 2>&1 ||
+        { tail -40 "build-fuzz/$target-fuzz.log"; status=1; }
+done
 exit $status
