@@ -85,8 +85,8 @@ RegStatus useTheStore()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // tmpfs where there is one: every write of the store is synced.
-    std::string pattern = (fs::exists("/dev/shm") ? std::string("/dev/shm") : "/tmp") +
-                          "/krl-store-fuzz-XXXXXX";
+    std::string pattern =
+        (fs::exists("/dev/shm") ? std::string("/dev/shm") : "/tmp") + "/krl-store-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data()))
         std::abort();
     gFolder = pattern;
