@@ -64,7 +64,24 @@ int main()
     sqlite3_finalize(set);
     sqlite3_finalize(get);
     sqlite3_close(db);
-    std::filesystem::remove_all(folder);
+
+    // The first look at the store in a process: the header, the full check, the schema. Every
+    // other read alternates the folder's spelling, so that each one connects anew.
+    const std::string spellings[] = {folder, folder + "/"};
+    Timing firstRead = timeSteps(400, [&spellings](int i) {
+        setenv(platform::kStoreDirVariable, spellings[i % 2].c_str(), 1);
+        std::string p = settings::GameKeyPath;
+        Reg::ReadKeyValue(p, "Graphic");
+    });
+    // The two checks by themselves, on the same file.
+    sqlite3 *check = nullptr;
+    sqlite3_open(platform::registryStorePath().c_str(), &check);
+    auto pragma = [&check](const char *sql) {
+        return timeSteps(
+            400, [&check, sql](int) { sqlite3_exec(check, sql, nullptr, nullptr, nullptr); });
+    };
+    Timing quick = pragma("PRAGMA quick_check"), full = pragma("PRAGMA integrity_check(1)");
+    sqlite3_close(check);
 
     report("WriteKeyValue (open, set, close)", regWrite);
     report("bare statement: one upsert", bareWrite);
@@ -73,5 +90,11 @@ int main()
     std::printf(
         "ratio write %.2f   ratio read %.2f   (target: within 1.5; write p99 under 16 ms)\n",
         regWrite.median / bareWrite.median, regRead.median / bareRead.median);
+    std::printf("read times in microseconds: Reg %.2f, bare %.2f\n", regRead.median * 1000,
+                bareRead.median * 1000);
+    report("first read in a process (judge, full check)", firstRead);
+    report("PRAGMA quick_check alone", quick);
+    report("PRAGMA integrity_check alone", full);
+    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -19,6 +19,7 @@ client=$demo/client
 rm -rf "$client"
 mkdir -p "$client/StartImage/Opening" "$client/StartImage/login" "$client/image/Sinimage/Sound" \
     "$client/wav" "$demo/store"
+chmod 700 "$demo/store" # the store refuses a folder that others may write
 cp build/tools/vkr-standin "$client/VKR.exe"
 printf 'RIFF' >"$client/StartImage/Opening/Intro.wav"
 printf 'RIFF' >"$client/StartImage/login/CharacterSelect.wav"
