@@ -9,6 +9,8 @@ namespace
 
 // Qt's X11 OpenGL setting, read on the first use of OpenGL: the engine's start.
 constexpr const char *kGlIntegration = "QT_XCB_GL_INTEGRATION";
+// Switches for the engine in the environment, which Qt then reads instead of the arguments.
+constexpr const char *kChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
 
 } // namespace
 
@@ -27,10 +29,19 @@ EngineArguments::EngineArguments(int argc, char **argv, SetUp setUp)
 {
     for (int i = 0; i < argc; ++i)
         values_.push_back(argv[i]);
-    // The engine takes the arguments after this one as its own.
-    values_.push_back("--webEngineArgs");
-    for (std::string &value : switches(setUp))
-        values_.push_back(std::move(value));
+    if (const char *flags = std::getenv(kChromiumFlags)) {
+        // The player's switches come last, so that theirs win where both name one; without the
+        // launcher's, a run as root would not start the engine at all.
+        std::string joined;
+        for (const std::string &value : switches(setUp))
+            joined += value + ' ';
+        setenv(kChromiumFlags, (joined + flags).c_str(), 1);
+    } else {
+        // The engine takes the arguments after this one as its own.
+        values_.push_back("--webEngineArgs");
+        for (std::string &value : switches(setUp))
+            values_.push_back(std::move(value));
+    }
     for (std::string &value : values_)
         pointers_.push_back(value.data());
     argc_ = static_cast<int>(pointers_.size());

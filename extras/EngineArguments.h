@@ -1,7 +1,9 @@
 #pragma once
 // The program's argument list with the browser engine's switches added, for QApplication: the
 // engine reads its switches from the program's arguments. The environment would carry them on
-// to every program the launcher starts (the game client, the system browser).
+// to every program the launcher starts (the game client, the system browser). Where the player
+// has put switches for the engine into the environment (QTWEBENGINE_CHROMIUM_FLAGS), Qt reads
+// only those, so the launcher's go before them there.
 #include <string>
 #include <vector>
 

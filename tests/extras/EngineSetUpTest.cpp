@@ -24,6 +24,7 @@ namespace
 {
 
 constexpr const char *kGlIntegration = "QT_XCB_GL_INTEGRATION";
+constexpr const char *kChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
 
 std::vector<std::string> argumentsOf(EngineArguments &arguments)
 {
@@ -56,7 +57,8 @@ private:
 
 TEST(EngineArgumentsTest, SwitchesComeAfterTheProgramsOwnArgumentsAndTheEnginesMark)
 {
-    SavedVariable saved(kGlIntegration);
+    SavedVariable saved(kGlIntegration), savedFlags(kChromiumFlags);
+    unsetenv(kChromiumFlags);
     const bool root = geteuid() == 0;
     char program[] = "kestrin-launcher", style[] = "-style", fusion[] = "fusion";
     char *argv[] = {program, style, fusion, nullptr};
@@ -76,6 +78,22 @@ TEST(EngineArgumentsTest, SwitchesComeAfterTheProgramsOwnArgumentsAndTheEnginesM
             expected.push_back("--no-sandbox");
         EXPECT_EQ(argumentsOf(arguments), expected);
     }
+}
+
+TEST(EngineArgumentsTest, SwitchesJoinAPlayersOwnInTheEnvironmentBeforeThem)
+{
+    SavedVariable saved(kChromiumFlags), savedGl(kGlIntegration);
+    char program[] = "kestrin-launcher";
+    char *argv[] = {program, nullptr};
+    setenv(kChromiumFlags, "--renderer-process-limit=3", 1);
+    EngineArguments arguments(1, argv, EngineArguments::SetUp::Launcher);
+    // Qt reads the environment then, and not the arguments.
+    EXPECT_EQ(argumentsOf(arguments), std::vector<std::string>{program});
+    const std::string expected = std::string("--process-per-site ") +
+                                 (geteuid() == 0 ? "--no-sandbox " : "") +
+                                 "--renderer-process-limit=3";
+    ASSERT_NE(std::getenv(kChromiumFlags), nullptr);
+    EXPECT_EQ(std::getenv(kChromiumFlags), expected);
 }
 
 TEST(EngineArgumentsTest, OpenGlSettingLastsUntilTheEngineIsUpAndAPlayersOwnStays)
