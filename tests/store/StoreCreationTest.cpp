@@ -56,7 +56,9 @@ TEST_F(StoreCreationTest, FirstRunKilledAtRandomPointsLeavesAWorkingStore)
     const char *rounds = std::getenv("KRL_KILL_ROUNDS");
     const int count = rounds ? std::atoi(rounds) : 50;
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    // A first run takes a few milliseconds, most of them syncs: kills fall before, during and
+    // after the creation, and among the first writes.
+    std::uniform_int_distribution<int> delayUs(0, 15000);
     for (int round = 0; round < count; ++round) {
         const std::string folder = roundFolder(sandbox, round);
         setenv(platform::kStoreDirVariable, folder.c_str(), 1);
