@@ -150,16 +150,13 @@ RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
 
 RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey)
 {
-    auto parts = components(lpSubKey);
     KeyAccess base = keyFor(hKey, 0, Needs::Nothing);
     if (base.status)
         return base.status;
-    if (hasEmptyComponent(parts))
+    std::optional<std::string> path = pathBelow(base.key, lpSubKey);
+    if (!path)
         return kErrorFileNotFound;
-    std::string path = base.key.path;
-    for (const auto &part : parts)
-        path = joined(path, part);
-    if (path.empty())
+    if (path->empty())
         return kErrorAccessDenied; // a root key cannot be deleted
     SqliteStore &db = SqliteStore::instance();
     if (RegStatus status = db.connect(false))
@@ -167,7 +164,7 @@ RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey)
     SqliteTransaction transaction(db);
     if (transaction.begun())
         return transaction.begun();
-    FoundKey found = findKey(base.key.root, path);
+    FoundKey found = findKey(base.key.root, *path);
     if (found.status)
         return found.status;
     auto children = db.statement("SELECT 1 FROM keys WHERE parent=?1 LIMIT 1");
@@ -195,44 +192,6 @@ RegStatus RegCloseKey(RegKey hKey)
     if (isRoot(hKey))
         return kErrorSuccess;
     return closeHandle(hKey) ? kErrorSuccess : kErrorInvalidHandle;
-}
-
-RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
-{
-    auto parts = components(lpSubKey);
-    KeyAccess base = keyFor(hKey, 0, Needs::Nothing);
-    if (base.status)
-        return base.status;
-    if (hasEmptyComponent(parts))
-        return kErrorFileNotFound;
-    std::string path = base.key.path;
-    for (const auto &part : parts)
-        path = joined(path, part);
-    SqliteStore &db = SqliteStore::instance();
-    if (RegStatus status = db.connect(false))
-        return status;
-    SqliteTransaction transaction(db);
-    if (transaction.begun())
-        return transaction.begun();
-    FoundKey found = findKey(base.key.root, path);
-    if (found.status)
-        return found.status;
-    // Without a sub-key the key itself stays; a root key always does.
-    const bool keepTop = parts.empty() || path.empty();
-    for (const char *sql :
-         {"WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree "
-          "ON keys.parent=tree.id) DELETE FROM vals WHERE key IN tree",
-          "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree "
-          "ON keys.parent=tree.id) DELETE FROM keys WHERE id IN tree AND (id<>?1 OR NOT ?2)"}) {
-        auto stmt = db.statement(sql);
-        if (!stmt)
-            return stmt.status();
-        sqlite3_bind_int64(stmt, 1, found.id);
-        sqlite3_bind_int(stmt, 2, keepTop);
-        if (RegStatus status = db.stepDone(stmt))
-            return status;
-    }
-    return transaction.commit();
 }
 
 } // namespace platform

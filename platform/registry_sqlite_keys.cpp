@@ -78,6 +78,17 @@ std::string joined(const std::string &base, const std::string &part)
     return base.empty() ? part : base + '\\' + part;
 }
 
+std::optional<std::string> pathBelow(const OpenKey &key, const char *subKey)
+{
+    auto parts = components(subKey);
+    if (hasEmptyComponent(parts))
+        return std::nullopt;
+    std::string path = key.path;
+    for (const auto &part : parts)
+        path = joined(path, part);
+    return path;
+}
+
 FoundKey findKey(RegKey root, const std::string &path)
 {
     SqliteStore &db = SqliteStore::instance();

@@ -5,6 +5,7 @@
 #include "registry_sqlite_store.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ KeyAccess keyFor(RegKey handle, std::uint32_t access, Needs needs, bool validArg
 std::vector<std::string> components(const char *subKey);
 bool hasEmptyComponent(const std::vector<std::string> &parts);
 std::string joined(const std::string &base, const std::string &part);
+// The path of `subKey` below `key`; nothing when a level of it is empty.
+std::optional<std::string> pathBelow(const OpenKey &key, const char *subKey);
 
 struct FoundKey {
     sqlite3_int64 id = 0;

@@ -76,4 +76,39 @@ RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName)
 }
 
 // One transaction, so that a tree is deleted whole or not at all.
+RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
+{
+    KeyAccess base = keyFor(hKey, 0, Needs::Nothing);
+    if (base.status)
+        return base.status;
+    std::optional<std::string> path = pathBelow(base.key, lpSubKey);
+    if (!path)
+        return kErrorFileNotFound;
+    SqliteStore &db = SqliteStore::instance();
+    if (RegStatus status = db.connect(false))
+        return status;
+    SqliteTransaction transaction(db);
+    if (transaction.begun())
+        return transaction.begun();
+    FoundKey found = findKey(base.key.root, *path);
+    if (found.status)
+        return found.status;
+    // Without a sub-key the key itself stays; a root key always does.
+    const bool keepTop = *path == base.key.path || path->empty();
+    for (const char *sql :
+         {"WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree "
+          "ON keys.parent=tree.id) DELETE FROM vals WHERE key IN tree",
+          "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL SELECT keys.id FROM keys JOIN tree "
+          "ON keys.parent=tree.id) DELETE FROM keys WHERE id IN tree AND (id<>?1 OR NOT ?2)"}) {
+        auto stmt = db.statement(sql);
+        if (!stmt)
+            return stmt.status();
+        sqlite3_bind_int64(stmt, 1, found.id);
+        sqlite3_bind_int(stmt, 2, keepTop);
+        if (RegStatus status = db.stepDone(stmt))
+            return status;
+    }
+    return transaction.commit();
+}
+
 } // namespace platform

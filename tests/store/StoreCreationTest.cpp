@@ -210,8 +210,5 @@ TEST_F(StoreCreationTest, FullDiskAtFirstCreation)
 
 int main(int argc, char **argv)
 {
-    if (int code = storetest::storeChildMain(argc, argv); code >= 0)
-        return code;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return storetest::storeTestsMain(argc, argv);
 }

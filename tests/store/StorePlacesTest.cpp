@@ -252,8 +252,5 @@ TEST_F(StorePlacesTest, LinkedStoresAndOtherUsersPlacesAreRefused)
 
 int main(int argc, char **argv)
 {
-    if (int code = storetest::storeChildMain(argc, argv); code >= 0)
-        return code;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return storetest::storeTestsMain(argc, argv);
 }

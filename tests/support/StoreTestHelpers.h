@@ -17,6 +17,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
 #include <spawn.h>
@@ -247,6 +248,15 @@ inline int inMountNamespace(int (*body)(const std::string &), const std::string 
         _exit(body(argument));
     }
     return exitCodeOf(pid);
+}
+
+// The main of a store test program: one of the modes above, or the tests.
+inline int storeTestsMain(int argc, char **argv)
+{
+    if (int code = storeChildMain(argc, argv); code >= 0)
+        return code;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
 
 constexpr int kNoUnprivilegedUser = -2;

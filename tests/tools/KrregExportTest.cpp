@@ -10,8 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -167,26 +165,16 @@ TEST_F(KrregExportTest, AnImportIntoWineCreatesExactlyTheExportedKey)
     ASSERT_TRUE(written);
     EXPECT_TRUE(*written == expected) << "the file does not carry the key exactly";
 
-    const QString wine = QStandardPaths::findExecutable("wine");
-    if (wine.isEmpty())
-        GTEST_SKIP() << "no Wine to import the file with";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("WINEPREFIX", out.filePath("wineprefix"));
-    env.insert("WINEDEBUG", "-all");
-    env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
-    env.remove("DISPLAY"); // Wine's first-run window must not come up over the window tests
-    auto runWine = [&](const QString &program, const QStringList &args) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, args);
-        process.waitForFinished(180000);
-        return process.exitCode();
-    };
-    EXPECT_EQ(runWine(wine, {"regedit", "/S", file}), 0);
     const QString back = out.filePath("back.reg");
-    EXPECT_EQ(runWine(wine, {"regedit", "/E", back, kKey}), 0);
-    int injected = runWine(wine, {"reg", "query", "HKCU\\Software\\Injected"});
-    runWine("wineserver", {"-k"});
+    int injected = 0;
+    {
+        WineRunner wine(out.filePath("wineprefix"));
+        if (!wine.available())
+            GTEST_SKIP() << "no Wine to import the file with";
+        EXPECT_EQ(wine.wine({"regedit", "/S", file}), 0);
+        EXPECT_EQ(wine.wine({"regedit", "/E", back, kKey}), 0);
+        injected = wine.wine({"reg", "query", "HKCU\\Software\\Injected"});
+    }
     const auto imported = regfile::read(fileBytes(back));
     ASSERT_TRUE(imported) << "Wine's export could not be read";
     EXPECT_TRUE(*imported == expected) << "Wine's import differs from the exported key";

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -195,26 +194,15 @@ TEST_F(KrregTest, ExportWritesARegFileThatRegeditImports)
                       "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\r\n"));
 
     // Wine's regedit takes the file, and its own reg command sees the values.
-    const QString wine = QStandardPaths::findExecutable("wine");
-    if (wine.isEmpty())
-        GTEST_SKIP() << "no Wine to import the file with";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("WINEPREFIX", out.filePath("wineprefix"));
-    env.insert("WINEDEBUG", "-all");
-    env.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
-    // Without a display: Wine's first-run window must not come up over the window tests' clicks.
-    env.remove("DISPLAY");
-    auto runWine = [&](const QString &program, const QStringList &args) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, args);
-        process.waitForFinished(180000);
-        return QString::fromLocal8Bit(process.readAllStandardOutput());
-    };
-    runWine(wine, {"regedit", "/S", file});
-    const QString imported =
-        runWine(wine, {"reg", "query", "HKLM\\SOFTWARE\\Halvane Studios\\KestrinRealm", "/s"});
-    runWine("wineserver", {"-k"});
+    QString imported;
+    {
+        WineRunner wine(out.filePath("wineprefix"));
+        if (!wine.available())
+            GTEST_SKIP() << "no Wine to import the file with";
+        wine.wine({"regedit", "/S", file});
+        wine.wine({"reg", "query", "HKLM\\SOFTWARE\\Halvane Studios\\KestrinRealm", "/s"},
+                  &imported);
+    }
     EXPECT_TRUE(imported.contains("10.0.0.1")) << imported.toStdString();
     EXPECT_TRUE(imported.contains("C:\\Games\\\"Realm\"")) << imported.toStdString();
     EXPECT_TRUE(imported.contains("Lines")) << imported.toStdString();
