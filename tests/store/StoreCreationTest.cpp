@@ -176,7 +176,7 @@ TEST_F(StoreCreationTest, FullDiskAtFirstCreation)
                 mkdir(folder.c_str(), 0700);
                 std::string options = "size=" + std::to_string(kib) + "k,mode=0700";
                 if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
-                    return 10;
+                    return round == 1 ? kNoNamespace : 10; // no mounting here at all
                 setenv(platform::kStoreDirVariable, folder.c_str(), 1);
                 int fds[2];
                 if (pipe(fds) != 0)
@@ -202,7 +202,7 @@ TEST_F(StoreCreationTest, FullDiskAtFirstCreation)
         },
         sandbox.folder());
     if (code == kNoNamespace)
-        GTEST_SKIP() << "no mount namespace (needs root)";
+        GTEST_SKIP() << "no mount namespace with tmpfs (needs root and mount rights)";
     EXPECT_EQ(code, 0);
 }
 
