@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "ui_Form1.h"
 
+#include "ComboListPosition.h"
 #include "LauncherCore.h"
 #include "Messages.h"
 #include "SliderPaging.h"
@@ -135,6 +136,7 @@ void Form1::applyLooks()
     ui->Slider2->installEventFilter(paging);
 
     ui->Combo1->setCompleter(nullptr);
+    new app::ComboListPosition(ui->Combo1);
     auto *swallow = new SwallowEnterAndEscape(this);
     for (QWidget *widget : findChildren<QWidget *>())
         widget->installEventFilter(swallow);

@@ -53,6 +53,19 @@ TEST_F(PanelInputTest, TypedTextWritesNothingWhenTheFocusMovesAway)
         EXPECT_EQ(stored("ScreenSize"), "0");
         EXPECT_EQ(combo()->currentText(), "1024x768");
     }
+    // The open list starts at the item that the typed text begins; opening it and closing it
+    // again chooses nothing.
+    realClick(text);
+    ASSERT_TRUE(
+        realKey(XK_a, [&] { return text->selectedText() == text->text(); }, {XK_Control_L}));
+    ASSERT_TRUE(typeText("1280"));
+    ASSERT_TRUE(waitFor([&] { return text->text() == "1280"; }));
+    ASSERT_TRUE(realKey(XK_F4, [&] { return combo()->view()->isVisible(); }));
+    EXPECT_EQ(combo()->view()->currentIndex().row(), 2);
+    ASSERT_TRUE(realKey(XK_Escape, [&] { return !combo()->view()->isVisible(); }));
+    processEventsFor(100);
+    EXPECT_EQ(stored("ScreenSize"), "0");
+    EXPECT_EQ(combo()->currentText(), "1280");
 }
 
 // After a load of each ScreenSize the list starts at the loaded item, open or closed, as the
