@@ -9,7 +9,6 @@
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "extras/WebLinks.h"
-#include "net/GetIP.h"
 #include "net/StatusPanel.h"
 #include "platform/visualstyles.h"
 #include "settings/SettingsPanel.h"
@@ -173,11 +172,6 @@ void Form1::showCentred()
         (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
     show();
-}
-
-std::string Form1::GetIP(const std::string &sHostName) const
-{
-    return net::GetIP(sHostName);
 }
 
 void Form1::showEvent(QShowEvent *event)

@@ -41,8 +41,6 @@ public:
     // Shows the window centred on its screen.
     void showCentred();
 
-    std::string GetIP(const std::string &sHostName) const;
-
     // Runs an event handler. A failure that the handler does not handle ends the launcher with a
     // message box naming it and exit code 1.
     void guarded(const std::function<void()> &handler);

@@ -30,8 +30,10 @@ constexpr std::uint32_t kRegSz = 1;
 // Win32 status codes that the store reports.
 constexpr RegStatus kErrorSuccess = 0;
 constexpr RegStatus kErrorFileNotFound = 2;
+constexpr RegStatus kErrorTooManyOpenFiles = 4;
 constexpr RegStatus kErrorAccessDenied = 5;
 constexpr RegStatus kErrorInvalidHandle = 6;
+constexpr RegStatus kErrorNotEnoughMemory = 8;
 constexpr RegStatus kErrorOutOfMemory = 14;
 constexpr RegStatus kErrorInvalidParameter = 87;
 constexpr RegStatus kErrorDiskFull = 112;
@@ -39,6 +41,11 @@ constexpr RegStatus kErrorBusy = 170;
 constexpr RegStatus kErrorMoreData = 234;
 constexpr RegStatus kErrorNoMoreItems = 259;
 constexpr RegStatus kErrorBadDb = 1009;
+constexpr RegStatus kErrorBadKey = 1010;
+constexpr RegStatus kErrorCantOpen = 1011;
+constexpr RegStatus kErrorCantRead = 1012;
+constexpr RegStatus kErrorCantWrite = 1013;
+constexpr RegStatus kErrorRegistryCorrupt = 1015;
 constexpr RegStatus kErrorIoFailed = 1016;
 constexpr RegStatus kErrorKeyDeleted = 1018;
 

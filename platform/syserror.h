@@ -18,7 +18,4 @@ std::string systemErrorText(int code);
 // Throws PlatformError "call: text" for the error number.
 [[noreturn]] void throwSystemError(const std::string &call, int code);
 
-// The error number of the calling thread's last failed platform call.
-int lastSystemError();
-
 } // namespace platform

@@ -1,6 +1,5 @@
 #include "syserror.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace platform
@@ -16,11 +15,6 @@ std::string systemErrorText(int code)
 void throwSystemError(const std::string &call, int code)
 {
     throw PlatformError(call + ": " + systemErrorText(code));
-}
-
-int lastSystemError()
-{
-    return errno;
 }
 
 } // namespace platform

@@ -23,9 +23,4 @@ void throwSystemError(const std::string &call, int code)
     throw PlatformError(call + ": " + systemErrorText(code));
 }
 
-int lastSystemError()
-{
-    return static_cast<int>(GetLastError());
-}
-
 } // namespace platform

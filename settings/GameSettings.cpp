@@ -40,8 +40,9 @@ bool FirstRunTestHolds()
     ReadResult first = ReadGameValue(Graphic);
     ReadResult second = ReadGameValue(Graphic);
     ReadResult third = ReadGameValue(Graphic);
-    return first == Reg::RegErrorText(1011) || second == Reg::RegErrorText(1010) ||
-           third == Reg::RegErrorText(1012) || !first.hasValue();
+    return first == Reg::RegErrorText(platform::kErrorCantOpen) ||
+           second == Reg::RegErrorText(platform::kErrorBadKey) ||
+           third == Reg::RegErrorText(platform::kErrorCantRead) || !first.hasValue();
 }
 
 void FirstRun()

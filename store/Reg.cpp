@@ -25,9 +25,6 @@ std::function<void(const std::string &)> &messageSink()
     return sink;
 }
 
-constexpr std::uint32_t kReadAccess = 0x20019;
-constexpr std::uint32_t kWriteAccess = 0x20006;
-
 } // namespace
 
 void SetMessageSink(std::function<void(const std::string &prompt)> sink)
@@ -75,7 +72,7 @@ ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return ReadResult("Error");
-    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kReadAccess, &hOpenKey);
+    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey);
     if (lLastResult != 0)
         return ReadResult::noValue();
     sReadBuffer.assign(kReadBufferLength, ' ');
@@ -96,7 +93,7 @@ void WriteKeyValue(std::string &sKeyPath, const std::string &sValueName, const s
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return;
-    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kWriteAccess, &hOpenKey);
+    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyWrite, &hOpenKey);
     if (lLastResult != 0)
         return;
     lLastResult = RegSetValueExA(hOpenKey, sValueName.c_str(), 0, kRegSz,
@@ -126,27 +123,27 @@ void DeleteKeyPath(std::string &sKeyPath)
 std::string RegErrorText(std::int32_t lCode)
 {
     switch (lCode) {
-    case 1009:
-    case 1015:
+    case kErrorBadDb:
+    case kErrorRegistryCorrupt:
         return "The Registry Database is corrupt!";
-    case 2:
-    case 1010:
+    case kErrorFileNotFound:
+    case kErrorBadKey:
         return "Bad Key Name";
-    case 1011:
+    case kErrorCantOpen:
         return "Can't Open Key";
-    case 4:
-    case 1012:
+    case kErrorTooManyOpenFiles:
+    case kErrorCantRead:
         return "Can't Read Key";
-    case 5:
+    case kErrorAccessDenied:
         return "Access to this key is denied";
-    case 1013:
+    case kErrorCantWrite:
         return "Can't Write Key";
-    case 8:
-    case 14:
+    case kErrorNotEnoughMemory:
+    case kErrorOutOfMemory:
         return "Out of memory";
-    case 87:
+    case kErrorInvalidParameter:
         return "Invalid Parameter";
-    case 234:
+    case kErrorMoreData:
         return "There is more data than the buffer has been allocated to hold.";
     default:
         // The number is written with a place for its sign: a blank before zero and positives.
