@@ -31,7 +31,9 @@ status=0
 (cd build && ctest --output-on-failure -j "$jobs") || status=1
 
 export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1 || true
+# A new prefix is still being set up when wineboot returns: wait for its wineserver to end, or
+# the first windows of the tests come up too late.
+[ -d "$WINEPREFIX" ] || { wineboot -i >/dev/null 2>&1 || true; wineserver -w; }
 (cd build-win32 && ctest --output-on-failure) || status=1
 wineserver -k 2>/dev/null || true
 
