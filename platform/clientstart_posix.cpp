@@ -73,13 +73,13 @@ std::string canonical(const std::string &path)
 }
 
 // $WINE, else "wine" from PATH, as a program that can be run.
-std::string findWine()
+std::string findWine(const std::string &program)
 {
     const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
     if (wine.find('/') != std::string::npos) {
         if (access(wine.c_str(), X_OK) != 0)
-            throw PlatformError("Wine is needed to run VKR.exe, a Windows program, but " + wine +
-                                " cannot be run: " + systemErrorText(errno));
+            throw PlatformError("Wine is needed to run " + program + ", a Windows program, but " +
+                                wine + " cannot be run: " + systemErrorText(errno));
         return wine;
     }
     const std::string path = environment("PATH");
@@ -91,9 +91,9 @@ std::string findWine()
             return candidate;
         start = colon + 1;
     }
-    throw PlatformError("Wine is needed to run VKR.exe, a Windows program, but it is not "
-                        "installed: no \"" +
-                        wine + "\" on PATH");
+    throw PlatformError("Wine is needed to run " + program +
+                        ", a Windows program, but it is not installed: no \"" + wine +
+                        "\" on PATH");
 }
 
 // $KRL_WINE_BRIDGE, else beside the program, else where it is installed.
@@ -216,7 +216,7 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
     if (!isWindowsProgram(program))
         return runCommandLine(program, windowStyle);
 
-    const std::string wine = findWine();
+    const std::string wine = findWine(program);
     const std::string bridge = findBridge();
     const std::string folder = canonical(".");
     const std::string prefix = winePrefixFor(folder);
@@ -306,8 +306,8 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
                                 how + "): the prefix is not usable\n" + lastLines(wineSaid));
         }
         if (std::chrono::steady_clock::now() > deadline)
-            throw PlatformError("Wine did not start VKR.exe within three minutes (prefix " + where +
-                                ")");
+            throw PlatformError("Wine did not start " + program + " within three minutes (prefix " +
+                                where + ")");
         pollfd fds[3] = {{answerOpen ? answer.read : -1, POLLIN, 0},
                          {errorsOpen ? errors.read : -1, POLLIN, 0},
                          {input.write, POLLOUT, 0}};
@@ -331,7 +331,7 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
     if (line.starts_with(std::string(winebridge::StartedWord) + " "))
         return pid;
     const std::string failed = std::string(winebridge::FailedWord) + " ";
-    throw PlatformError("the Wine bridge could not start VKR.exe: " +
+    throw PlatformError("the Wine bridge could not start " + program + ": " +
                         (line.starts_with(failed) ? line.substr(failed.size()) : line));
 }
 

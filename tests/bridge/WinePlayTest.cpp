@@ -156,12 +156,19 @@ protected:
 // Clicks "Play VKR" of the launcher program in another process until it has ended: a window
 // that has only just appeared may not take the first click, and a Play that has started takes
 // no more. Making a new prefix takes seconds.
-bool playInLauncher(LauncherProcess &launcher)
+// `meanwhile` runs again and again while the launcher has not ended.
+bool playInLauncher(
+    LauncherProcess &launcher, const std::function<void()> &meanwhile = [] {})
 {
     for (int attempt = 0; attempt < 120; ++attempt) {
         if (attempt < 20)
             clickInWindowTitled(LauncherProcess::WindowTitle, 304 + 40, 560 + 16);
-        if (waitFor([&] { return launcher.waitForExit(0) >= 0; }, 500))
+        if (waitFor(
+                [&] {
+                    meanwhile();
+                    return launcher.waitForExit(0) >= 0;
+                },
+                500))
             return true;
     }
     return false;
@@ -180,7 +187,14 @@ TEST(WineLaunchProgramTest, FreshPrefixesGetTheKeyAsTheStoreHoldsIt)
         // The 64-bit prefix does not exist yet: this Play makes it, and it is slow only then.
         LauncherProcess launcher(folder, {"WINEPREFIX=" + prefix});
         ASSERT_TRUE(launcher.waitForWindow()) << folder.messages().join('\n').toStdString();
-        ASSERT_TRUE(playInLauncher(launcher));
+        // While it is made, the player sees that something is under way: Wine's own window
+        // saying that it is setting up its folder. A question about installing .NET or a
+        // browser engine would hold the making up, and Play would not end.
+        bool sawWineAtWork = false;
+        ASSERT_TRUE(playInLauncher(launcher, [&] {
+            sawWineAtWork = sawWineAtWork || platform::findTopLevelWindow("Wine") != 0;
+        }));
+        EXPECT_EQ(sawWineAtWork, prefix == kPrefix64);
         EXPECT_EQ(launcher.waitForExit(0), 0);
         EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
         QStringList report = awaitReport(folder);
