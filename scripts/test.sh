@@ -6,15 +6,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+scripts/check-format.sh
 jobs=$(nproc)
+# Warnings fail the build.
+strict=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" >/dev/null
 cmake --build build -j "$jobs"
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake >/dev/null
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake "$strict" >/dev/null
 cmake --build build-win32 -j "$jobs"
 # The fuzz targets, with clang's libFuzzer: run for a few seconds each below.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DKRL_FUZZ=ON -DKRL_CORE_ONLY=ON -DKRL_BUILD_TESTS=OFF >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ "$strict" -DKRL_FUZZ=ON -DKRL_CORE_ONLY=ON -DKRL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target store_fuzz regfile_fuzz
 
 xvfb=""

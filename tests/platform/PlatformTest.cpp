@@ -17,15 +17,20 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 TEST(TitleMatchTest, WholeTitleWithoutRegardToCase)
 {
     const std::tuple<const char *, const char *, bool> cases[] = {
-        {"XKestrin Realm", "XKestrin Realm", true},  {"xkestrin realm", "XKestrin Realm", true},
-        {"XKESTRIN REALM", "XKestrin Realm", true},  {"XKestrin Realm ", "XKestrin Realm", false},
-        {" XKestrin Realm", "XKestrin Realm", false}, {"XKestrin", "XKestrin Realm", false},
-        {"", "XKestrin Realm", false},               {"XKestrin Realm\xc3\xa9", "XKestrin Realm", false},
+        {"XKestrin Realm", "XKestrin Realm", true},
+        {"xkestrin realm", "XKestrin Realm", true},
+        {"XKESTRIN REALM", "XKestrin Realm", true},
+        {"XKestrin Realm ", "XKestrin Realm", false},
+        {" XKestrin Realm", "XKestrin Realm", false},
+        {"XKestrin", "XKestrin Realm", false},
+        {"", "XKestrin Realm", false},
+        {"XKestrin Realm\xc3\xa9", "XKestrin Realm", false},
     };
     for (const auto &[title, wanted, matches] : cases)
         EXPECT_EQ(platform::titleMatches(title, wanted), matches) << '"' << title << '"';
@@ -52,7 +57,8 @@ TEST(WindowLookupTest, FindsRealWindowsAndCountsNoDisplayAsNoWindow)
     setenv("DISPLAY", display.c_str(), 1);
 }
 
-class RunCommandTest : public ::testing::Test {
+class RunCommandTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
