@@ -12,6 +12,7 @@
 #include "extras/Links.h"
 #include "platform/win32.h"
 #include "tests/support/WinHttpServer.h"
+#include "tests/support/WinMessageLoop.h"
 
 #include <exdisp.h>
 #include <exdispid.h>
@@ -25,23 +26,6 @@
 
 namespace
 {
-
-bool pumpUntil(const std::function<bool()> &done, DWORD ms = 10000)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (done())
-            return true;
-        if (GetTickCount() - start > ms)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
 
 std::string narrow(const wchar_t *text)
 {

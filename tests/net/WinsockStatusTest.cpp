@@ -8,6 +8,7 @@
 #include "net/WinsockSocket.h"
 #include "platform/win32.h"
 #include "tests/support/WinListener.h"
+#include "tests/support/WinMessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,6 @@
 
 namespace
 {
-
-// Runs the thread's message loop until `done` holds or `ms` have passed.
-bool pumpUntil(const std::function<bool()> &done, DWORD ms = 10000)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (done())
-            return true;
-        if (GetTickCount() - start > ms)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
 
 void pumpFor(DWORD ms)
 {

@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSlider>
-#include <QStyleOptionSlider>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -111,17 +110,7 @@ TEST_F(PanelInputTest, SliderPagesTowardAClickAcrossItsHeight)
     start();
     auto *slider = control<QSlider>("Slider1");
     ASSERT_EQ(slider->value(), 3); // the first-run default: the thumb at the right end
-    auto thumb = [&] {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = Qt::Horizontal;
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = option.sliderValue = slider->value();
-        option.tickPosition = slider->tickPosition();
-        return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
-                                               slider);
-    };
+    auto thumb = [&] { return sliderHandle(slider); };
     const int height = slider->height();
     const int rows[] = {0, 2, height / 2, height - 3, height - 1};
     int expected = 3;

@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -221,14 +220,7 @@ TEST_F(SettingsPanelTest, SliderWritesWhenAMoveIsFinished)
     EXPECT_EQ(position("Slider1"), 2);
     EXPECT_EQ(storedValues().at("Graphic"), "2");
 
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = option.sliderValue = slider->value();
-    QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                   QStyle::SC_SliderHandle, slider);
+    QRect handle = sliderHandle(slider);
     QSignalSpy changes(slider, &QSlider::valueChanged);
     QTest::mousePress(slider, Qt::LeftButton, {}, handle.center());
     for (int x = handle.center().x(); x >= 0; x -= 6) {

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 void storeGameValues(const std::map<std::string, std::string> &values)
@@ -16,6 +19,19 @@ void storeGameValues(const std::map<std::string, std::string> &values)
     Reg::CreateKeyPath(path);
     for (const auto &[name, text] : values)
         settings::WriteGameValue(name, text);
+}
+
+QRect sliderHandle(const QSlider *slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    option.tickPosition = slider->tickPosition();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
 }
 
 bool showActivated(Form1 &window)

@@ -6,9 +6,12 @@
 #include "app/Form1.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+class QSlider;
 
 #include <cstdint>
 #include <map>
@@ -23,6 +26,9 @@ void storeGameValues(const std::map<std::string, std::string> &values);
 
 // The name of the control a widget is or lies in, for the inner widgets of a combo or a web pane.
 QString controlName(QWidget *widget);
+
+// Where a slider's thumb lies now, in the slider's own coordinates, as its style draws it.
+QRect sliderHandle(const QSlider *slider);
 
 // Shows the window centred and waits until Activate has loaded its panel; false when it did not.
 bool showActivated(Form1 &window);
