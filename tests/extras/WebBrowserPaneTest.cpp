@@ -155,6 +155,8 @@ int otherWindows(HWND form)
 }
 
 // A form with the two panes' places, as the window has them, the panes in them and a sink on each.
+const std::string kSite = std::string("http://") + build::WebSiteHost;
+
 class PanesTest : public ::testing::Test
 {
 protected:
@@ -205,13 +207,24 @@ protected:
         return result;
     }
 
+    // Once the server has both requests and answers them, each pane ends at its own page, and
+    // no window of its own has come up.
+    void expectPagesLoaded(WinHttpServer &site)
+    {
+        ASSERT_TRUE(
+            pumpUntil([&] { return site.asked("/center.html") && site.asked("/vote.html"); }));
+        site.release();
+        pumpUntil([&] { return location(*Account) != "" && location(*ThongBao) != ""; }, 3000);
+        EXPECT_EQ(location(*Account), kSite + "/center.html");
+        EXPECT_EQ(location(*ThongBao), kSite + "/vote.html");
+        EXPECT_EQ(otherWindows(form), 0);
+    }
+
     HWND form = nullptr, accountPlace = nullptr, thongBaoPlace = nullptr;
     std::unique_ptr<extras::WebBrowserPane> Account, ThongBao;
     Events events;
     std::unique_ptr<EventSink> accountSink, thongBaoSink;
 };
-
-const std::string kSite = std::string("http://") + build::WebSiteHost;
 
 TEST_F(PanesTest, PanesFillTheirPlaces)
 {
@@ -238,12 +251,7 @@ TEST_F(PanesTest, AccountThenThongBaoNavigateToTheirPagesWithoutWaiting)
     EXPECT_EQ(site.answered(), 0);
     EXPECT_EQ(events.all(), (std::vector<std::string>{"Account before " + kSite + "/center.html",
                                                       "ThongBao before " + kSite + "/vote.html"}));
-    ASSERT_TRUE(pumpUntil([&] { return site.asked("/center.html") && site.asked("/vote.html"); }));
-    site.release();
-    pumpUntil([&] { return location(*Account) != "" && location(*ThongBao) != ""; }, 3000);
-    EXPECT_EQ(location(*Account), kSite + "/center.html");
-    EXPECT_EQ(location(*ThongBao), kSite + "/vote.html");
-    EXPECT_EQ(otherWindows(form), 0);
+    expectPagesLoaded(site);
 }
 
 TEST_F(PanesTest, SiteThatIsDownIsLeftToTheControlAndShowsNoMessage)
@@ -255,7 +263,7 @@ TEST_F(PanesTest, SiteThatIsDownIsLeftToTheControlAndShowsNoMessage)
         return events.has("Account error " + kSite + "/center.html") &&
                events.has("ThongBao error " + kSite + "/vote.html");
     }));
-    pumpUntil([] { return false; }, 300);
+    pumpFor(300);
     EXPECT_EQ(otherWindows(form), 0);
     EXPECT_TRUE(IsWindow(Account->window()) && IsWindow(ThongBao->window()));
 }
@@ -269,17 +277,12 @@ TEST_F(PanesTest, PagesPointedAtBeforeTheControlsAreUpLoadOnceTheyAre)
         GTEST_SKIP() << site.whyNot();
     extras::PointWebPanes(Account.get(), ThongBao.get());
     EXPECT_EQ(Account->browser(), nullptr);
-    pumpUntil([] { return false; }, 300);
+    pumpFor(300);
     EXPECT_EQ(site.requests(), std::vector<std::string>{});
     Account->start();
     ThongBao->start();
     ASSERT_NE(Account->browser(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return site.asked("/center.html") && site.asked("/vote.html"); }));
-    site.release();
-    pumpUntil([&] { return location(*Account) != "" && location(*ThongBao) != ""; }, 3000);
-    EXPECT_EQ(location(*Account), kSite + "/center.html");
-    EXPECT_EQ(location(*ThongBao), kSite + "/vote.html");
-    EXPECT_EQ(otherWindows(form), 0);
+    expectPagesLoaded(site);
 }
 
 } // namespace

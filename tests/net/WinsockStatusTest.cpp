@@ -19,11 +19,6 @@
 namespace
 {
 
-void pumpFor(DWORD ms)
-{
-    pumpUntil([] { return false; }, ms);
-}
-
 constexpr RECT kPictures{40, 70, 161, 99}; // where the three pictures lie
 
 // The panel's four controls in a window, with Online made before or after Offline.

@@ -22,3 +22,10 @@ inline bool pumpUntil(const std::function<bool()> &done, DWORD ms = 10000)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
 }
+
+// Runs the thread's message loop for `ms`: a pause in which the test's windows and sockets still
+// get their messages.
+inline void pumpFor(DWORD ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
