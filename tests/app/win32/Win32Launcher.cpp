@@ -119,10 +119,17 @@ void ClientFolder::addStandInClient() const
 std::string ClientFolder::standInReport(const std::string &reportName) const
 {
     fs::path report = file(reportName);
-    if (!waitUntil([&] { return fs::exists(report); }, 10000))
+    // A read that gives nothing (no report yet, or one that cannot be opened yet) is tried again
+    // rather than taken as the report: a run under load once read an empty report here.
+    std::string text;
+    if (!waitUntil(
+            [&] {
+                std::ifstream in(report, std::ios::binary);
+                text.assign(std::istreambuf_iterator<char>(in), {});
+                return !text.empty();
+            },
+            10000))
         return "";
-    std::ifstream in(report, std::ios::binary);
-    std::string text(std::istreambuf_iterator<char>(in), {});
     DWORD pid = static_cast<DWORD>(std::strtoul(text.c_str() + text.find("pid=") + 4, nullptr, 10));
     if (HANDLE standIn = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
         WaitForSingleObject(standIn, 10000);
