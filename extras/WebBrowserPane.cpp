@@ -12,41 +12,69 @@ namespace extras
 namespace
 {
 
+using OleInitializeFunction = HRESULT(WINAPI *)(void *);
 using AtlAxWinInitFunction = BOOL(WINAPI *)();
 using AtlAxGetControlFunction = HRESULT(WINAPI *)(HWND, IUnknown **);
+using SysAllocStringFunction = BSTR(WINAPI *)(const OLECHAR *);
+using SysFreeStringFunction = void(WINAPI *)(BSTR);
 
 // The web browser control's class, as the control host names it.
 constexpr const char *kWebBrowserClassId = "{8856F961-340A-11D0-A96B-00C04FD705A2}";
 
-// The system's control host, loaded once; null where there is none.
-AtlAxGetControlFunction controlHost()
+// What the panes use of the system's COM libraries and control host. They are loaded when the
+// first pane starts, after the window shows, not with the program: loading them is part of what
+// a player would otherwise wait for before the window appears.
+struct ControlHost {
+    AtlAxGetControlFunction getControl = nullptr;
+    SysAllocStringFunction allocString = nullptr;
+    SysFreeStringFunction freeString = nullptr;
+};
+
+// From the system folder by its full name, never from the client folder.
+HMODULE loadSystemLibrary(const char *name)
 {
-    static AtlAxGetControlFunction getControl = []() -> AtlAxGetControlFunction {
+    char system[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return nullptr;
+    return LoadLibraryA((std::string(system, length) + "\\" + name).c_str());
+}
+
+template <typename Function> Function entry(HMODULE library, const char *name)
+{
+    return library
+               ? reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(library, name)))
+               : nullptr;
+}
+
+// The host, loaded once; with no function set where the system has none.
+const ControlHost &controlHost()
+{
+    static const ControlHost host = []() -> ControlHost {
+        HMODULE ole = loadSystemLibrary("ole32.dll");
+        HMODULE automation = loadSystemLibrary("oleaut32.dll");
+        auto oleInitialize = entry<OleInitializeFunction>(ole, "OleInitialize");
+        ControlHost loaded{nullptr, entry<SysAllocStringFunction>(automation, "SysAllocString"),
+                           entry<SysFreeStringFunction>(automation, "SysFreeString")};
         // The control lives in the window's thread, an apartment of its own.
-        if (FAILED(OleInitialize(nullptr)))
-            return nullptr;
-        // From the system folder by its full name, never from the client folder.
-        char system[MAX_PATH];
-        const UINT length = GetSystemDirectoryA(system, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH)
-            return nullptr;
-        HMODULE atl = LoadLibraryA((std::string(system, length) + "\\atl.dll").c_str());
-        if (!atl)
-            return nullptr;
-        auto init = reinterpret_cast<AtlAxWinInitFunction>(
-            reinterpret_cast<void *>(GetProcAddress(atl, "AtlAxWinInit")));
-        auto get = reinterpret_cast<AtlAxGetControlFunction>(
-            reinterpret_cast<void *>(GetProcAddress(atl, "AtlAxGetControl")));
-        return init && get && init() ? get : nullptr;
+        if (!oleInitialize || !loaded.allocString || !loaded.freeString ||
+            FAILED(oleInitialize(nullptr)))
+            return {};
+        HMODULE atl = loadSystemLibrary("atl.dll");
+        auto init = entry<AtlAxWinInitFunction>(atl, "AtlAxWinInit");
+        loaded.getControl = entry<AtlAxGetControlFunction>(atl, "AtlAxGetControl");
+        if (!init || !loaded.getControl || !init())
+            return {};
+        return loaded;
     }();
-    return getControl;
+    return host;
 }
 
 } // namespace
 
 void WebBrowserPane::start()
 {
-    AtlAxGetControlFunction getControl = controlHost();
+    AtlAxGetControlFunction getControl = controlHost().getControl;
     if (host_ || !getControl)
         return;
     RECT area;
@@ -81,9 +109,11 @@ void WebBrowserPane::Navigate(const std::string &url)
     const int length = MultiByteToWideChar(CP_ACP, 0, url.c_str(), -1, nullptr, 0);
     std::wstring wide(length > 0 ? length - 1 : 0, L'\0');
     MultiByteToWideChar(CP_ACP, 0, url.c_str(), -1, wide.data(), length);
-    BSTR address = SysAllocString(wide.c_str());
+    // A browser exists only once the host has loaded.
+    const ControlHost &host = controlHost();
+    BSTR address = host.allocString(wide.c_str());
     browser_->Navigate(address, nullptr, nullptr, nullptr, nullptr);
-    SysFreeString(address);
+    host.freeString(address);
 }
 
 void PointWebPanes(WebBrowserPane *Account, WebBrowserPane *ThongBao)
