@@ -1,8 +1,9 @@
 // Start-up of the Windows launcher under Wine (or on Windows) against a bare Win32 window of the
-// same size, in alternating runs with a warm wineserver: the time from CreateProcess until the
-// program's window is shown and its thread is back waiting for input (Activate, with the panel's
-// load, included). The launcher runs in a client folder of its own with a filled game settings
-// key, as a player's second and later starts find it.
+// same size and against the launcher's window with its controls alone, in rotating runs with a
+// warm wineserver: the time from CreateProcess until the program's window is shown and its thread
+// is back waiting for input (Activate, with the panel's load, included). The launcher runs in a
+// client folder of its own with a filled game settings key, as a player's second and later starts
+// find it.
 //
 //   win32_startup_bench.exe [runs]      (default 20 of each)
 #include "platform/win32.h"
@@ -120,8 +121,12 @@ int main(int argc, char **argv)
     int runs = argc > 1 ? std::atoi(argv[1]) : 20;
     fs::path folder = fs::temp_directory_path() / "krl-startup-bench";
     fs::create_directories(folder);
-    Program programs[] = {{"bare window", KRL_BARE_WINDOW_PATH, "BareReferenceWindow", {}, {}},
-                          {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}}};
+    Program programs[] = {
+        {"bare window", KRL_BARE_WINDOW_PATH, "BareReferenceWindow", {}, {}},
+        {"controls alone", KRL_CONTROLS_WINDOW_PATH, "FormControlsWindow", {}, {}},
+        {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}}};
+    constexpr int count = sizeof programs / sizeof programs[0];
+    const Program &bare = programs[0], &controls = programs[1], &launcher = programs[2];
     for (Program &program : programs) {
         std::replace(program.path.begin(), program.path.end(), '/', '\\');
         if (program.path[0] == '\\')
@@ -132,8 +137,8 @@ int main(int argc, char **argv)
     for (Program &program : programs)
         startOnce(program, folder.string());
     for (int run = 0; run < runs; ++run)
-        for (int i = 0; i < 2; ++i) {
-            Program &program = programs[(run + i) % 2]; // alternating which goes first
+        for (int i = 0; i < count; ++i) {
+            Program &program = programs[(run + i) % count]; // rotating which goes first
             Timing timing = startOnce(program, folder.string());
             if (timing.shown < 0) {
                 std::fprintf(stderr, "%s did not show its window\n", program.name);
@@ -145,17 +150,21 @@ int main(int argc, char **argv)
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvane Studios");
     fs::remove_all(folder);
 
-    std::printf("start-up from CreateProcess, %d alternating runs each, milliseconds\n", runs);
+    std::printf("start-up from CreateProcess, %d rotating runs each, milliseconds\n", runs);
     std::printf("  %-18s %14s %14s\n", "", "window shown", "and idle");
     for (const Program &program : programs)
         std::printf("  %-18s median %7.1f median %7.1f   (shown: min %.1f, max %.1f)\n",
                     program.name, median(program.shown), median(program.idle),
                     *std::min_element(program.shown.begin(), program.shown.end()),
                     *std::max_element(program.shown.begin(), program.shown.end()));
-    std::printf("  launcher / bare window: shown %.2f, idle %.2f (target at most 1.20)\n",
-                median(programs[1].shown) / median(programs[0].shown),
-                median(programs[1].idle) / median(programs[0].idle));
+    auto ratios = [](const char *what, const Program &a, const Program &b, const char *note) {
+        std::printf("  %-34s shown %.2f, idle %.2f%s\n", what, median(a.shown) / median(b.shown),
+                    median(a.idle) / median(b.idle), note);
+    };
+    ratios("launcher / bare window:", launcher, bare, " (target at most 1.20)");
+    ratios("controls alone / bare window:", controls, bare, " (what the controls cost)");
+    ratios("launcher / controls alone:", launcher, controls, " (what the launcher adds)");
     std::printf("  kestrin-launcher.exe: %.2f MB (target under 3 MB)\n",
-                static_cast<double>(fs::file_size(programs[1].path)) / 1048576.0);
+                static_cast<double>(fs::file_size(launcher.path)) / 1048576.0);
     return 0;
 }
