@@ -1,7 +1,8 @@
 #include "Form1.h"
-#include "ui_Form1.h"
+#include "ui_Form1NoPictures.h"
 
 #include "ComboListPosition.h"
+#include "FormPictures.h"
 #include "LauncherCore.h"
 #include "Messages.h"
 #include "SliderPaging.h"
@@ -19,12 +20,6 @@
 #include <QScreen>
 
 #include <exception>
-
-// The pictures and icons live in a static library; this pulls them into the program.
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace
 {
@@ -61,10 +56,10 @@ void showInformation(const std::string &prompt, const std::string &title)
 Form1::Form1() : ui(new Ui::Form1)
 {
     Initialize();
-    initResources();
     QFont::insertSubstitutions("MS Sans Serif",
                                {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
     ui->setupUi(this);
+    app::setFormPictures(*ui, this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

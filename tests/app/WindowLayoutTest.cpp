@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+
+// The pictures as the resource files hold them, which the window does not read at run time.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace
 {
@@ -213,6 +221,24 @@ TEST_F(WindowLayoutTest, WindowIsFixedCentredAndPlain)
     const QRect screen = form.screen()->availableGeometry();
     EXPECT_LE(std::abs(form.geometry().center().x() - screen.center().x()), 1);
     EXPECT_LE(std::abs(form.geometry().center().y() - screen.center().y()), 1);
+}
+
+TEST_F(WindowLayoutTest, PicturesAndIconAreWhatQtDecodesFromTheFiles)
+{
+    // The window takes them as decoded when the launcher was built.
+    initResources();
+    const QIcon fromFile(":/window.ico");
+    ASSERT_EQ(form.windowIcon().availableSizes(), fromFile.availableSizes());
+    for (const QSize &size : fromFile.availableSizes())
+        EXPECT_EQ(form.windowIcon().pixmap(size).toImage(), fromFile.pixmap(size).toImage())
+            << size.width();
+    for (const auto &[name, file] :
+         {std::pair{"Image1", ":/prompt.gif"}, std::pair{"Offline", ":/offline.gif"},
+          std::pair{"Online", ":/online.gif"}}) {
+        const QImage expected = QPixmap(file).toImage();
+        ASSERT_FALSE(expected.isNull()) << file;
+        EXPECT_EQ(control<QLabel>(name)->pixmap().toImage(), expected) << name;
+    }
 }
 
 TEST_F(WindowLayoutTest, StartStateOfPicturesOptionsSlidersAndCombo)
