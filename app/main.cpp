@@ -1,4 +1,5 @@
 // The launcher: started from the game client's folder, it takes nothing from its command line.
+#include "FontConfigLoad.h"
 #include "Form1.h"
 #include "extras/EngineArguments.h"
 
@@ -10,10 +11,13 @@
 int main(int argc, char **argv)
 {
     EngineArguments arguments(argc, argv);
+    // After the engine's arguments, which change the environment that fontconfig reads.
+    FontConfigLoad fontConfig;
     QApplication application(arguments.argc(), arguments.argv());
     QApplication::setApplicationName("kestrin-launcher");
     QApplication::setDesktopFileName("kestrin-launcher");
 
+    fontConfig.wait();
     Form1 form;
     try {
         if (!form.Load())

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-webengine-dev libqt6svg6
-    libsqlite3-dev libxcb1-dev libgtest-dev clang libclang-rt-14-dev clang-format
+    libsqlite3-dev libxcb1-dev libfontconfig-dev libgtest-dev clang libclang-rt-14-dev clang-format
     xvfb xauth x11-utils libxcb-xtest0-dev libxcb-damage0-dev openbox
     mingw-w64 wine wine32:i386 wine64
     fonts-liberation python3 desktop-file-utils
