@@ -1,11 +1,14 @@
 // Top-level windows of the X display. Where a window manager keeps _NET_CLIENT_LIST, those are the
 // client windows; otherwise they are the root's children and, under a reparenting manager, the
-// client windows (those with WM_STATE) inside the frames.
+// client windows (those with WM_STATE) inside the frames. The requests of each step go out
+// together and their replies are then taken in turn, so that a desktop with many windows costs a
+// few round trips to the X server rather than some for every window.
 #include "windowlookup.h"
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform
@@ -19,52 +22,95 @@ template <typename T> Reply<T> reply(T *raw)
     return Reply<T>(raw, &std::free);
 }
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    auto r = reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::string(name).size()), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 struct Atoms {
     xcb_atom_t clientList, netWmName, utf8String, wmState;
 };
 
-Reply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
-                                         xcb_atom_t type)
+Atoms atoms(xcb_connection_t *c)
 {
-    return reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, 1 << 16), nullptr));
+    const char *names[] = {"_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "WM_STATE"};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i)
+        cookies[i] = xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_atom_t result[4];
+    for (int i = 0; i < 4; ++i) {
+        auto r = reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        result[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return {result[0], result[1], result[2], result[3]};
 }
 
-std::vector<xcb_window_t> children(xcb_connection_t *c, xcb_window_t window)
+xcb_get_property_cookie_t askProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t name,
+                                      xcb_atom_t type)
 {
-    auto tree = reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-    if (!tree)
-        return {};
-    xcb_window_t *list = xcb_query_tree_children(tree.get());
-    return {list, list + xcb_query_tree_children_length(tree.get())};
+    return xcb_get_property(c, 0, window, name, type, 0, 1 << 16);
 }
 
-bool hasWmState(xcb_connection_t *c, const Atoms &atoms, xcb_window_t window)
+Reply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
 {
+    return reply(xcb_get_property_reply(c, cookie, nullptr));
+}
+
+// The children of each window, in the order given.
+std::vector<std::vector<xcb_window_t>> children(xcb_connection_t *c,
+                                                const std::vector<xcb_window_t> &windows)
+{
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    for (xcb_window_t window : windows)
+        cookies.push_back(xcb_query_tree(c, window));
+    std::vector<std::vector<xcb_window_t>> result;
+    for (xcb_query_tree_cookie_t cookie : cookies) {
+        auto tree = reply(xcb_query_tree_reply(c, cookie, nullptr));
+        xcb_window_t *list = tree ? xcb_query_tree_children(tree.get()) : nullptr;
+        result.emplace_back(list, list + (tree ? xcb_query_tree_children_length(tree.get()) : 0));
+    }
+    return result;
+}
+
+// The client window at or below each frame: the first window with WM_STATE, breadth first, down
+// to `depth` levels below the frame; none where there is none.
+std::vector<xcb_window_t> clientsBelow(xcb_connection_t *c, const Atoms &atoms,
+                                       const std::vector<xcb_window_t> &frames, int depth)
+{
+    std::vector<xcb_window_t> clients(frames.size(), XCB_WINDOW_NONE);
     if (atoms.wmState == XCB_ATOM_NONE)
-        return false;
-    auto state = property(c, window, atoms.wmState, XCB_GET_PROPERTY_TYPE_ANY);
-    return state && state->type != XCB_ATOM_NONE;
-}
-
-// The client window at or below a frame: the first window with WM_STATE, breadth first.
-xcb_window_t clientBelow(xcb_connection_t *c, const Atoms &atoms, xcb_window_t frame, int depth)
-{
-    if (hasWmState(c, atoms, frame))
-        return frame;
-    if (depth == 0)
-        return XCB_WINDOW_NONE;
-    for (xcb_window_t child : children(c, frame))
-        if (xcb_window_t client = clientBelow(c, atoms, child, depth - 1))
-            return client;
-    return XCB_WINDOW_NONE;
+        return clients;
+    // The windows of the level being looked at, each with the frame it lies in.
+    std::vector<std::pair<std::size_t, xcb_window_t>> level;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        level.emplace_back(i, frames[i]);
+    for (int below = 0; !level.empty(); ++below) {
+        std::vector<xcb_get_property_cookie_t> cookies;
+        for (const auto &[frame, window] : level)
+            cookies.push_back(askProperty(c, window, atoms.wmState, XCB_GET_PROPERTY_TYPE_ANY));
+        std::vector<std::pair<std::size_t, xcb_window_t>> open;
+        for (std::size_t k = 0; k < level.size(); ++k) {
+            auto state = property(c, cookies[k]);
+            const auto &[frame, window] = level[k];
+            if (clients[frame] != XCB_WINDOW_NONE)
+                continue;
+            if (state && state->type != XCB_ATOM_NONE)
+                clients[frame] = window;
+            else
+                open.push_back(level[k]);
+        }
+        level.clear();
+        if (below == depth)
+            break;
+        std::vector<xcb_window_t> parents;
+        for (const auto &entry : open)
+            if (clients[entry.first] == XCB_WINDOW_NONE)
+                parents.push_back(entry.second);
+        std::vector<std::vector<xcb_window_t>> kids = children(c, parents);
+        for (std::size_t k = 0, p = 0; k < open.size(); ++k) {
+            if (clients[open[k].first] != XCB_WINDOW_NONE)
+                continue;
+            for (xcb_window_t kid : kids[p])
+                level.emplace_back(open[k].first, kid);
+            ++p;
+        }
+    }
+    return clients;
 }
 
 std::string latin1ToUtf8(const char *text, int length)
@@ -82,17 +128,30 @@ std::string latin1ToUtf8(const char *text, int length)
     return result;
 }
 
-std::string title(xcb_connection_t *c, const Atoms &atoms, xcb_window_t window)
+// Each window's title: _NET_WM_NAME where it has one, else WM_NAME.
+std::vector<std::string> titles(xcb_connection_t *c, const Atoms &atoms,
+                                const std::vector<xcb_window_t> &windows)
 {
-    if (auto name = property(c, window, atoms.netWmName, atoms.utf8String);
-        name && name->type == atoms.utf8String)
-        return {static_cast<const char *>(xcb_get_property_value(name.get())),
-                std::size_t(xcb_get_property_value_length(name.get()))};
-    if (auto name = property(c, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
-        name && name->type != XCB_ATOM_NONE)
-        return latin1ToUtf8(static_cast<const char *>(xcb_get_property_value(name.get())),
-                            xcb_get_property_value_length(name.get()));
-    return {};
+    std::vector<xcb_get_property_cookie_t> utf8, latin1;
+    for (xcb_window_t window : windows) {
+        utf8.push_back(askProperty(c, window, atoms.netWmName, atoms.utf8String));
+        latin1.push_back(askProperty(c, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY));
+    }
+    std::vector<std::string> result;
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        auto name = property(c, utf8[k]);
+        auto old = property(c, latin1[k]);
+        if (name && name->type == atoms.utf8String)
+            result.emplace_back(static_cast<const char *>(xcb_get_property_value(name.get())),
+                                std::size_t(xcb_get_property_value_length(name.get())));
+        else if (old && old->type != XCB_ATOM_NONE)
+            result.push_back(
+                latin1ToUtf8(static_cast<const char *>(xcb_get_property_value(old.get())),
+                             xcb_get_property_value_length(old.get())));
+        else
+            result.emplace_back();
+    }
+    return result;
 }
 
 struct Window {
@@ -114,23 +173,24 @@ std::vector<Window> topLevelWindows()
     if (!screens.rem)
         return {};
     xcb_window_t root = screens.data->root;
-    Atoms atoms{atom(c, "_NET_CLIENT_LIST"), atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"),
-                atom(c, "WM_STATE")};
+    const Atoms names = atoms(c);
 
     std::vector<xcb_window_t> windows;
-    if (auto list = property(c, root, atoms.clientList, XCB_ATOM_WINDOW);
+    if (auto list = property(c, askProperty(c, root, names.clientList, XCB_ATOM_WINDOW));
         list && list->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(list.get()) > 0) {
         auto *ids = static_cast<xcb_window_t *>(xcb_get_property_value(list.get()));
         windows.assign(ids, ids + xcb_get_property_value_length(list.get()) / 4);
     } else {
-        for (xcb_window_t child : children(c, root)) {
-            xcb_window_t client = clientBelow(c, atoms, child, 3);
-            windows.push_back(client ? client : child);
-        }
+        windows = children(c, {root}).front();
+        std::vector<xcb_window_t> clients = clientsBelow(c, names, windows, 3);
+        for (std::size_t k = 0; k < windows.size(); ++k)
+            if (clients[k] != XCB_WINDOW_NONE)
+                windows[k] = clients[k];
     }
+    std::vector<std::string> named = titles(c, names, windows);
     std::vector<Window> result;
-    for (xcb_window_t window : windows)
-        result.push_back({window, title(c, atoms, window)});
+    for (std::size_t k = 0; k < windows.size(); ++k)
+        result.push_back({windows[k], std::move(named[k])});
     return result;
 }
 
