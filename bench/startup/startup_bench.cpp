@@ -240,6 +240,10 @@ Run runOnce(const Display &display, const std::vector<std::string> &command,
     xcb_flush(x);
     killpg(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    // The browser engine's processes outlive the program's own by a little: the next run starts
+    // once they are gone, not while the kernel tears their memory down.
+    for (int i = 0; i < 600 && killpg(pid, 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     run.panelMs = panelLoadedMs(frames, settled);
     return run;
 }
