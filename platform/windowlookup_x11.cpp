@@ -51,24 +51,18 @@ Reply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_get_property_c
     return reply(xcb_get_property_reply(c, cookie, nullptr));
 }
 
-// The children of each window, in the order given.
-std::vector<std::vector<xcb_window_t>> children(xcb_connection_t *c,
-                                                const std::vector<xcb_window_t> &windows)
+std::vector<xcb_window_t> children(xcb_connection_t *c, xcb_query_tree_cookie_t cookie)
 {
-    std::vector<xcb_query_tree_cookie_t> cookies;
-    for (xcb_window_t window : windows)
-        cookies.push_back(xcb_query_tree(c, window));
-    std::vector<std::vector<xcb_window_t>> result;
-    for (xcb_query_tree_cookie_t cookie : cookies) {
-        auto tree = reply(xcb_query_tree_reply(c, cookie, nullptr));
-        xcb_window_t *list = tree ? xcb_query_tree_children(tree.get()) : nullptr;
-        result.emplace_back(list, list + (tree ? xcb_query_tree_children_length(tree.get()) : 0));
-    }
-    return result;
+    auto tree = reply(xcb_query_tree_reply(c, cookie, nullptr));
+    if (!tree)
+        return {};
+    xcb_window_t *list = xcb_query_tree_children(tree.get());
+    return {list, list + xcb_query_tree_children_length(tree.get())};
 }
 
 // The client window at or below each frame: the first window with WM_STATE, breadth first, down
-// to `depth` levels below the frame; none where there is none.
+// to `depth` levels below the frame; none where there is none. Each level is one round trip: its
+// windows' WM_STATE and their children are asked for together.
 std::vector<xcb_window_t> clientsBelow(xcb_connection_t *c, const Atoms &atoms,
                                        const std::vector<xcb_window_t> &frames, int depth)
 {
@@ -80,35 +74,32 @@ std::vector<xcb_window_t> clientsBelow(xcb_connection_t *c, const Atoms &atoms,
     for (std::size_t i = 0; i < frames.size(); ++i)
         level.emplace_back(i, frames[i]);
     for (int below = 0; !level.empty(); ++below) {
-        std::vector<xcb_get_property_cookie_t> cookies;
-        for (const auto &[frame, window] : level)
-            cookies.push_back(askProperty(c, window, atoms.wmState, XCB_GET_PROPERTY_TYPE_ANY));
-        std::vector<std::pair<std::size_t, xcb_window_t>> open;
+        const bool deeper = below < depth;
+        std::vector<xcb_get_property_cookie_t> states;
+        std::vector<xcb_query_tree_cookie_t> trees;
+        for (const auto &entry : level) {
+            states.push_back(
+                askProperty(c, entry.second, atoms.wmState, XCB_GET_PROPERTY_TYPE_ANY));
+            if (deeper)
+                trees.push_back(xcb_query_tree(c, entry.second));
+        }
+        std::vector<std::pair<std::size_t, xcb_window_t>> next;
         for (std::size_t k = 0; k < level.size(); ++k) {
-            auto state = property(c, cookies[k]);
+            auto state = property(c, states[k]);
             const auto &[frame, window] = level[k];
-            if (clients[frame] != XCB_WINDOW_NONE)
-                continue;
-            if (state && state->type != XCB_ATOM_NONE)
+            if (clients[frame] == XCB_WINDOW_NONE && state && state->type != XCB_ATOM_NONE)
                 clients[frame] = window;
-            else
-                open.push_back(level[k]);
         }
-        level.clear();
-        if (below == depth)
-            break;
-        std::vector<xcb_window_t> parents;
-        for (const auto &entry : open)
-            if (clients[entry.first] == XCB_WINDOW_NONE)
-                parents.push_back(entry.second);
-        std::vector<std::vector<xcb_window_t>> kids = children(c, parents);
-        for (std::size_t k = 0, p = 0; k < open.size(); ++k) {
-            if (clients[open[k].first] != XCB_WINDOW_NONE)
+        for (std::size_t k = 0; k < trees.size(); ++k) {
+            const std::size_t frame = level[k].first;
+            if (clients[frame] != XCB_WINDOW_NONE) {
+                xcb_discard_reply(c, trees[k].sequence);
                 continue;
-            for (xcb_window_t kid : kids[p])
-                level.emplace_back(open[k].first, kid);
-            ++p;
+            }
+            for (xcb_window_t kid : children(c, trees[k]))
+                next.emplace_back(frame, kid);
         }
+        level = std::move(next);
     }
     return clients;
 }
@@ -173,15 +164,19 @@ std::vector<Window> topLevelWindows()
     if (!screens.rem)
         return {};
     xcb_window_t root = screens.data->root;
+    // The root's children are asked for with the atoms; they serve where no window manager
+    // keeps a client list.
+    xcb_query_tree_cookie_t rootTree = xcb_query_tree(c, root);
     const Atoms names = atoms(c);
 
     std::vector<xcb_window_t> windows;
     if (auto list = property(c, askProperty(c, root, names.clientList, XCB_ATOM_WINDOW));
         list && list->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(list.get()) > 0) {
+        xcb_discard_reply(c, rootTree.sequence);
         auto *ids = static_cast<xcb_window_t *>(xcb_get_property_value(list.get()));
         windows.assign(ids, ids + xcb_get_property_value_length(list.get()) / 4);
     } else {
-        windows = children(c, {root}).front();
+        windows = children(c, rootTree);
         std::vector<xcb_window_t> clients = clientsBelow(c, names, windows, 3);
         for (std::size_t k = 0; k < windows.size(); ++k)
             if (clients[k] != XCB_WINDOW_NONE)
