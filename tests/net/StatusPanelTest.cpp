@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -234,6 +235,41 @@ TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
     EXPECT_FALSE(offline.isHidden());
     EXPECT_TRUE(online.isHidden());
     EXPECT_TRUE(prompt.isHidden());
+}
+
+// A host given by name: looked up in the background, then connected to; a name that cannot be
+// looked up ends in error; a socket gone before its look-up answers takes no answer.
+TEST(StatusSocketTest, NamesAreLookedUpInTheBackground)
+{
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+
+    net::StatusSocket named;
+    named.RemoteHost = "localhost";
+    named.RemotePort = ntohs(address.sin_port);
+    named.Connect();
+    EXPECT_EQ(named.State(), net::sckResolvingHost);
+    EXPECT_TRUE(waitFor([&] { return named.State() == net::sckConnected; })) << named.State();
+
+    net::StatusSocket nowhere;
+    nowhere.RemoteHost = "no-such-host.invalid";
+    nowhere.RemotePort = 80;
+    nowhere.Connect();
+    EXPECT_TRUE(waitFor([&] { return nowhere.State() == net::sckError; })) << nowhere.State();
+
+    auto gone = std::make_unique<net::StatusSocket>();
+    gone->RemoteHost = "localhost";
+    gone->RemotePort = ntohs(address.sin_port);
+    gone->Connect();
+    gone.reset();
+    QTest::qWait(300);
+    close(listener);
 }
 
 } // namespace
