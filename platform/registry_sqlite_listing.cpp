@@ -4,46 +4,61 @@
 #include "registry_sqlite_keys.h"
 
 #include <cstring>
+#include <optional>
 
 namespace platform
 {
+namespace
+{
+
+// The row at `index` of what a key lists, in name order; a key that is gone, or an index past
+// the end, has no more items.
+struct ListedRow {
+    RegStatus status = kErrorSuccess;
+    std::optional<SqliteStore::Statement> stmt; // on the row when the status is success
+};
+
+ListedRow rowAt(RegKey hKey, std::uint32_t access, bool validArguments, const char *sql,
+                std::uint32_t index)
+{
+    KeyAccess key = keyFor(hKey, access, Needs::File, validArguments);
+    if (key.status)
+        return {key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status, {}};
+    SqliteStore &db = SqliteStore::instance();
+    ListedRow row{kErrorSuccess, db.statement(sql)};
+    sqlite3_stmt *stmt = *row.stmt;
+    if (!stmt) {
+        row.status = row.stmt->status();
+        return row;
+    }
+    sqlite3_bind_int64(stmt, 1, key.key.id);
+    sqlite3_bind_int64(stmt, 2, index);
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW)
+        row.status = rc == SQLITE_DONE ? kErrorNoMoreItems : db.fail(rc);
+    return row;
+}
+
+} // namespace
 
 RegStatus RegEnumKeyExA(RegKey hKey, std::uint32_t dwIndex, char *lpName, std::uint32_t *lpcchName)
 {
-    KeyAccess key = keyFor(hKey, kKeyEnumerateSubKeys, Needs::File, lpName && lpcchName);
-    if (key.status)
-        return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
-    SqliteStore &db = SqliteStore::instance();
-    auto stmt =
-        db.statement("SELECT name FROM keys WHERE parent=?1 ORDER BY name LIMIT 1 OFFSET ?2");
-    if (!stmt)
-        return stmt.status();
-    sqlite3_bind_int64(stmt, 1, key.key.id);
-    sqlite3_bind_int64(stmt, 2, dwIndex);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? kErrorNoMoreItems : db.fail(rc);
-    return copyName(stmt, 0, lpName, lpcchName);
+    ListedRow row =
+        rowAt(hKey, kKeyEnumerateSubKeys, lpName && lpcchName,
+              "SELECT name FROM keys WHERE parent=?1 ORDER BY name LIMIT 1 OFFSET ?2", dwIndex);
+    return row.status ? row.status : copyName(*row.stmt, 0, lpName, lpcchName);
 }
 
 RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,
                         std::uint32_t *lpcchValueName, std::uint32_t *lpType, unsigned char *lpData,
                         std::uint32_t *lpcbData)
 {
-    KeyAccess key = keyFor(hKey, kKeyQueryValue, Needs::File,
-                           lpValueName && lpcchValueName && (!lpData || lpcbData));
-    if (key.status)
-        return key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status;
-    SqliteStore &db = SqliteStore::instance();
-    auto stmt = db.statement(
-        "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY name LIMIT 1 OFFSET ?2");
-    if (!stmt)
-        return stmt.status();
-    sqlite3_bind_int64(stmt, 1, key.key.id);
-    sqlite3_bind_int64(stmt, 2, dwIndex);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? kErrorNoMoreItems : db.fail(rc);
+    ListedRow row = rowAt(
+        hKey, kKeyQueryValue, lpValueName && lpcchValueName && (!lpData || lpcbData),
+        "SELECT name, type, data FROM vals WHERE key=?1 ORDER BY name LIMIT 1 OFFSET ?2", dwIndex);
+    if (row.status)
+        return row.status;
+    sqlite3_stmt *stmt = *row.stmt;
     auto dataSize = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, 2));
     RegStatus status = lpData && dataSize > *lpcbData
                            ? kErrorMoreData
