@@ -25,6 +25,7 @@ work=$(mktemp -d)
 pids=()
 installed=no
 cleanup() {
+    stopOwnXServer
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ $installed = no ] || "${apt[@]}" purge kestrin-launcher >/dev/null 2>&1 || true
     rm -rf "$work"
@@ -56,13 +57,8 @@ reported() { [ -s "$KRL_STANDIN_REPORT" ]; }
 # The launcher has run the installed Wine bridge (which may first make a Wine prefix).
 bridgeRuns() { grep -qsaE 'kestrin-launcher[/\\]kestrin-winebridge\.exe' /proc/[0-9]*/cmdline; }
 
-if [ -z "${DISPLAY:-}" ]; then
-    display=":$((80 + RANDOM % 9))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    export DISPLAY=$display
-fi
-xdpyinfo >/dev/null 2>&1 || waitFor 10 xdpyinfo || fail "no X display at $DISPLAY"
+. scripts/lib/xserver.sh
+startOwnXServer || fail "no X server"
 
 step "Debian package"
 cmake --build build --target all >/dev/null

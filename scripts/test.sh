@@ -6,6 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+# As root, the tests run in a network namespace of their own: the listeners they put on
+# loopback ports (80 among them) then never meet another run's on this machine.
+if [ "$(id -u)" -eq 0 ] && [ -z "${KRL_IN_NAMESPACE:-}" ] && unshare -n true 2>/dev/null; then
+    exec unshare -n env KRL_IN_NAMESPACE=1 "$PWD/scripts/test.sh" "$@"
+fi
+[ -z "${KRL_IN_NAMESPACE:-}" ] || ip link set lo up
 scripts/check-format.sh
 jobs=$(nproc)
 # Warnings fail the build.
@@ -20,15 +26,9 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
     -DCMAKE_CXX_COMPILER=clang++ "$strict" -DKRL_FUZZ=ON -DKRL_CORE_ONLY=ON -DKRL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target store_fuzz regfile_fuzz
 
-xvfb=""
-if [ -z "${DISPLAY:-}" ]; then
-    display=":$((90 + RANDOM % 9))"
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb 2>/dev/null || true' EXIT
-    export DISPLAY="$display"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-fi
+. scripts/lib/xserver.sh
+trap stopOwnXServer EXIT
+startOwnXServer
 
 status=0
 (cd build && ctest --output-on-failure -j "$jobs") || status=1
