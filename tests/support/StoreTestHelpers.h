@@ -130,6 +130,8 @@ inline bool damageIndexes(const std::string &store)
 inline pid_t spawnSelf(const std::vector<std::string> &args, int stdoutFd = -1,
                        const std::vector<std::string> *env = nullptr)
 {
+    // Started through /proc/self/exe, which names this program even where a mount has hidden
+    // the path it was started by (a tmpfs over /tmp, say, with the build tree below it).
     static const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -150,7 +152,7 @@ inline pid_t spawnSelf(const std::vector<std::string> &args, int stdoutFd = -1,
     std::vector<std::string> envStrings = env ? *env : std::vector<std::string>{};
     std::vector<char *> envp = pointers(envStrings);
     pid_t pid = 0;
-    int error = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(),
+    int error = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(),
                             env ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
