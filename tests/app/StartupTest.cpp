@@ -8,6 +8,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,9 @@ TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
     chmod(folder.file("messages.log").toLocal8Bit(), 0666);
     chmod(folder.path().toLocal8Bit(), 0555);
     std::function<void()> drop;
+    std::unique_ptr<LauncherCopy> copy;
+    QString program = KRL_LAUNCHER_PATH;
+    QStringList env = {"HOME=/tmp", "XDG_RUNTIME_DIR="};
     if (nobody) {
         uid_t uid = nobody->pw_uid;
         gid_t gid = nobody->pw_gid;
@@ -107,8 +112,13 @@ TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
             if (setgid(gid) != 0 || setuid(uid) != 0)
                 _exit(99);
         };
+        copy = std::make_unique<LauncherCopy>(uid, gid);
+        if (copy->program().isEmpty())
+            GTEST_SKIP() << copy->reason().toStdString();
+        program = copy->program();
+        env << "KRL_WEBVIEW_DIR=" + copy->folder();
     }
-    LauncherProcess launcher(folder, {"HOME=/tmp", "XDG_RUNTIME_DIR="}, drop);
+    LauncherProcess launcher(folder, env, drop, program);
     ASSERT_TRUE(launcher.waitForMessages(1));
     EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
     chmod(folder.path().toLocal8Bit(), 0700);

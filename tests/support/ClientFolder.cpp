@@ -7,10 +7,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
@@ -92,8 +96,63 @@ QProcessEnvironment ClientFolder::environment() const
     return env; // KRL_STORE_DIR is already this test's private store
 }
 
+namespace
+{
+
+// Whether `user` may run `program`, asked of a child that has become that user.
+bool userMayRun(const QString &program, uid_t uid, gid_t gid)
+{
+    const QByteArray path = program.toLocal8Bit();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(gid) != 0 || setuid(uid) != 0)
+            _exit(2);
+        _exit(access(path.constData(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+LauncherCopy::LauncherCopy(uid_t uid, gid_t gid)
+{
+    const QFileInfo launcher(KRL_LAUNCHER_PATH);
+    const QString engine = QStringLiteral(KRL_WEBVIEW_BUILD_DIR) + "/libkestrin-webview.so";
+    QStringList tried;
+    for (const QString &parent :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        QByteArray pattern = (parent + "/krl-launcher-XXXXXX").toLocal8Bit();
+        if (tried.contains(parent) || !mkdtemp(pattern.data())) {
+            tried << parent;
+            continue;
+        }
+        tried << parent;
+        folder_ = QString::fromLocal8Bit(pattern);
+        const QString program = folder_ + "/" + launcher.fileName();
+        chmod(pattern.constData(), 0755);
+        if (QFile::copy(launcher.filePath(), program) &&
+            QFile::copy(engine, folder_ + "/libkestrin-webview.so") &&
+            userMayRun(program, uid, gid)) {
+            program_ = program;
+            return;
+        }
+        QDir(folder_).removeRecursively();
+        folder_.clear();
+    }
+    reason_ =
+        "no folder that the other user may enter could be made (tried " + tried.join(", ") + ")";
+}
+
+LauncherCopy::~LauncherCopy()
+{
+    if (!folder_.isEmpty())
+        QDir(folder_).removeRecursively();
+}
+
 LauncherProcess::LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv,
-                                 std::function<void()> childSetup)
+                                 std::function<void()> childSetup, const QString &program)
     : folder_(folder)
 {
     if (childSetup)
@@ -105,7 +164,7 @@ LauncherProcess::LauncherProcess(const ClientFolder &folder, const QStringList &
     process_.setWorkingDirectory(folder.path());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.start(KRL_LAUNCHER_PATH, {});
+    process_.start(program, {});
     if (!process_.waitForStarted())
         throw std::runtime_error("the launcher did not start");
 }

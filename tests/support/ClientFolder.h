@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 // Processes events until `done` holds or the time is up; true when it held.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = 15000);
 // Processes events for a while, for a test that shows something does not happen in that time.
@@ -47,13 +49,33 @@ private:
     StoreSandbox store_;
 };
 
+// The launcher program and its browser engine library, copied into a folder that another user
+// may enter, for a test that runs the launcher as that user: the build tree may lie below a home
+// folder that only its owner can open. The copy goes with the object.
+class LauncherCopy
+{
+public:
+    LauncherCopy(uid_t uid, gid_t gid);
+    ~LauncherCopy();
+    // The copied program; empty when no folder that the user may enter could be made, and
+    // reason() then says why.
+    QString program() const { return program_; }
+    QString folder() const { return folder_; }
+    QString reason() const { return reason_; }
+
+private:
+    QString folder_, program_, reason_;
+};
+
 // The launcher program running in a client folder; killed when the object goes.
 class LauncherProcess
 {
 public:
     // `childSetup` runs in the child before the program starts (to drop privileges, say).
+    // `program` is the launcher to start: the build's, or a LauncherCopy's.
     explicit LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv = {},
-                             std::function<void()> childSetup = {});
+                             std::function<void()> childSetup = {},
+                             const QString &program = KRL_LAUNCHER_PATH);
     ~LauncherProcess();
 
     QProcess &process() { return process_; }
