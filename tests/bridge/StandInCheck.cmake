@@ -7,7 +7,9 @@ file(MAKE_DIRECTORY "${WORK}")
 set(report "${WORK}/report.txt")
 function(run_standin)
     file(REMOVE "${report}")
-    execute_process(COMMAND env KRL_STANDIN_REPORT=${report} KRL_STANDIN_EXIT_MS=0 ${ARGN}
+    # The value to write reaches the stand-in in its environment, which Wine decodes in the
+    # character set of the locale: a UTF-8 one, whatever the locale of the user running the test.
+    execute_process(COMMAND env LC_ALL=C.UTF-8 KRL_STANDIN_REPORT=${report} KRL_STANDIN_EXIT_MS=0 ${ARGN}
                     RESULT_VARIABLE status WORKING_DIRECTORY "${WORK}")
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "the stand-in ended with ${status}")
