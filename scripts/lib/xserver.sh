@@ -2,28 +2,43 @@
 # server holds, so that two runs on one machine, or a run on a developer's desktop, never click
 # on each other's windows. KRL_TEST_DISPLAY=live keeps the DISPLAY that is set instead.
 #
-# startOwnXServer: starts Xvfb on a free display (the server picks it: -displayfd), exports
-# DISPLAY, and stops the server when the script exits (it chains onto an EXIT trap of its own).
+# The display is taken through Xvfb's lock file (/tmp/.X<n>-lock), which holds across network
+# namespaces. -displayfd is not used: with it Xvfb takes no lock and finds a free number by its
+# socket alone, which every network namespace has afresh, so two runs in two namespaces both
+# took :0, and the second unlinked the first's socket file.
+#
+# startOwnXServer: starts Xvfb on a free display, exports DISPLAY, and checks that it answers.
+# stopOwnXServer: stops it (the script calls it on exit).
 startOwnXServer() {
     if [ "${KRL_TEST_DISPLAY:-}" = live ] && [ -n "${DISPLAY:-}" ]; then
         xdpyinfo >/dev/null 2>&1 || { echo "no X server answers at DISPLAY=$DISPLAY" >&2; return 1; }
         return 0
     fi
-    local fifo
-    fifo=$(mktemp -u "${TMPDIR:-/tmp}/krl-displayfd.XXXXXX")
-    mkfifo -m 600 "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    krlXvfbPid=$!
-    local number=""
-    # The server writes its display number once it accepts connections.
-    read -r -t 30 number <"$fifo" || true
-    rm -f "$fifo"
-    if [ -z "$number" ] || ! kill -0 "$krlXvfbPid" 2>/dev/null; then
-        echo "Xvfb did not start" >&2
-        return 1
-    fi
-    export DISPLAY=":$number"
-    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer" >&2; return 1; }
+    local first=$((100 + RANDOM % 400)) tries number pid
+    for tries in $(seq 0 99); do
+        number=$(((first + tries * 7) % 400 + 100))
+        [ -e "/tmp/.X$number-lock" ] && continue
+        Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+        pid=$!
+        # Ours once the lock names our server and the display answers; another server's when
+        # ours has ended (it lost the lock to it).
+        local waited
+        for waited in $(seq 300); do
+            kill -0 "$pid" 2>/dev/null || break
+            if [ -r "/tmp/.X$number-lock" ] &&
+                [ "$(tr -d ' \n' <"/tmp/.X$number-lock")" = "$pid" ] &&
+                xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                krlXvfbPid=$pid
+                export DISPLAY=":$number"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    echo "Xvfb did not start on any free display" >&2
+    return 1
 }
 
 stopOwnXServer() {
