@@ -55,6 +55,7 @@ ClientFolderChooser::ClientFolderChooser(const std::vector<std::string> &found, 
     QPushButton *other = buttons->addButton("Other Folder...", QDialogButtonBox::ActionRole);
     other->setObjectName("otherFolder");
     other->setAutoDefault(false);
+    ok_->setObjectName("ok");
     ok_->setDefault(true);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
