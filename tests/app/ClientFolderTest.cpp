@@ -35,6 +35,13 @@ QString launcherFolder(LauncherProcess &launcher)
     return workingFolder(pid_t(launcher.process().processId()));
 }
 
+// A folder without a client, where the launcher is started as from the desktop's menu.
+QString emptyFolder(const ClientFolder &folder)
+{
+    QDir(folder.path()).mkdir("elsewhere");
+    return folder.file("elsewhere");
+}
+
 bool storeIsEmpty()
 {
     return fs::is_empty(std::getenv("KRL_STORE_DIR"));
@@ -45,8 +52,8 @@ TEST(ClientFolderTest, OneClientInAWinePrefixIsRunFromItsFolder)
     FakeHome home;
     const std::string client = home.plantClient(".wine-kr/drive_c/Games/KR", KRL_STANDIN_PATH);
     std::ofstream(client + "/krReg.rgx") << "stale";
-    ClientFolder started; // no client here
-    LauncherProcess launcher(started);
+    ClientFolder started;
+    LauncherProcess launcher(started, emptyFolder(started), {});
     ASSERT_TRUE(launcher.waitForWindow());
     EXPECT_EQ(launcherFolder(launcher).toStdString(), client);
     EXPECT_FALSE(fs::exists(client + "/krReg.rgx")); // Load ran there
@@ -71,15 +78,16 @@ TEST(ClientFolderTest, NoneOrSeveralFoundShowTheChooserAndItsCancelEndsBeforeLoa
             home.plantClient("Games/KestrinRealm");
         }
         ClientFolder started;
-        started.write("krReg.rgx", "stale");
-        LauncherProcess launcher(started);
+        const QString elsewhere = emptyFolder(started);
+        QFile(elsewhere + "/krReg.rgx").open(QIODevice::WriteOnly);
+        LauncherProcess launcher(started, elsewhere, {});
         ASSERT_TRUE(waitFor([] { return closeWindowTitled(app::ClientFolderChooser::Title); }));
         ASSERT_TRUE(launcher.waitForMessages(1));
         EXPECT_EQ(started.messages(), QStringList{kMissingClient});
         EXPECT_EQ(launcher.answerBoxAndWait("VKRSrv Kestrin Realm Launcher"), 0);
         // Nothing of Load ran: no store, no lock, the marker file kept, no window.
         EXPECT_TRUE(storeIsEmpty());
-        EXPECT_TRUE(QFile::exists(started.file("krReg.rgx")));
+        EXPECT_TRUE(QFile::exists(elsewhere + "/krReg.rgx"));
         EXPECT_FALSE(fs::exists(app::rememberedFolderFile()));
     }
 }
@@ -134,7 +142,7 @@ TEST(ClientFolderTest, FolderChosenAmongSeveralIsEnteredAndRememberedUntilItHasG
     // The next launcher runs there without asking; once the folder has gone, in the one left.
     for (const std::string &expected : {second, first}) {
         SCOPED_TRACE(expected);
-        LauncherProcess launcher(started);
+        LauncherProcess launcher(started, emptyFolder(started), {});
         ASSERT_TRUE(launcher.waitForWindow());
         EXPECT_EQ(launcherFolder(launcher).toStdString(), expected);
         fs::remove_all(second);

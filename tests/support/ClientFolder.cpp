@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
@@ -96,13 +97,28 @@ LauncherProcess::LauncherProcess(const ClientFolder &folder, const QStringList &
                                  std::function<void()> childSetup)
     : folder_(folder)
 {
+    if (!QFileInfo::exists(folder.file(app::ClientExecutable)))
+        folder.write(app::ClientExecutable, "no program\n");
+    start(folder.path(), extraEnv, std::move(childSetup));
+}
+
+LauncherProcess::LauncherProcess(const ClientFolder &folder, const QString &workingFolder,
+                                 const QStringList &extraEnv)
+    : folder_(folder)
+{
+    start(workingFolder, extraEnv, {});
+}
+
+void LauncherProcess::start(const QString &workingFolder, const QStringList &extraEnv,
+                            std::function<void()> childSetup)
+{
     if (childSetup)
         process_.setChildProcessModifier(childSetup);
-    QProcessEnvironment env = folder.environment();
+    QProcessEnvironment env = folder_.environment();
     for (const QString &entry : extraEnv)
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     process_.setProcessEnvironment(env);
-    process_.setWorkingDirectory(folder.path());
+    process_.setWorkingDirectory(workingFolder);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(KRL_LAUNCHER_PATH, {});
