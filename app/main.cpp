@@ -3,6 +3,7 @@
 #include "ClientFolderChooser.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
+#include "ScreenFit.h"
 #include "config/BuildOptions.h"
 #include "extras/EngineArguments.h"
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -68,7 +70,8 @@ int main(int argc, char **argv)
     EngineArguments arguments(argc, argv);
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;
-    QApplication application(arguments.argc(), arguments.argv());
+    std::unique_ptr<QApplication> application =
+        app::makeApplication(arguments.argc(), arguments.argv(), Form1::FormSize);
     QApplication::setApplicationName("kestrin-launcher");
     QApplication::setDesktopFileName("kestrin-launcher");
 
@@ -80,5 +83,5 @@ int main(int argc, char **argv)
     if (int code = guardedStep([&form] { return form.Load(); }); code >= 0)
         return code;
     form.showCentred();
-    return application.exec();
+    return application->exec();
 }
