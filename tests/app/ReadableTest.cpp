@@ -97,7 +97,7 @@ TEST_F(ReadableTest, FormKeepsItsOwnColoursWithEnoughContrastWhateverTheTheme)
     for (const auto &[name, c] : colours) {
         SCOPED_TRACE(name.toStdString() + " " + c.text.name().toStdString() + " on " +
                      c.behind.name().toStdString());
-        // The address's red on the button face is the form's own look (2.5:1), kept as drawn.
+        // The address's red on the button face is the form's own look (2.6:1), kept as drawn.
         EXPECT_GE(contrast(c.text, c.behind), name == "Text1" ? 2.5 : 4.5);
     }
     EXPECT_EQ(colours.at("Label2").behind, QColor(app::ButtonFace));
