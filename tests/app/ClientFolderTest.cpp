@@ -81,8 +81,11 @@ TEST(ClientFolderTest, NoneOrSeveralFoundShowTheChooserAndItsCancelEndsBeforeLoa
         const QString elsewhere = emptyFolder(started);
         QFile(elsewhere + "/krReg.rgx").open(QIODevice::WriteOnly);
         LauncherProcess launcher(started, elsewhere, {});
-        ASSERT_TRUE(waitFor([] { return closeWindowTitled(app::ClientFolderChooser::Title); }));
-        ASSERT_TRUE(launcher.waitForMessages(1));
+        // Closed as the player would; a chooser that has only just appeared may miss a request.
+        ASSERT_TRUE(waitFor([&] {
+            closeWindowTitled(app::ClientFolderChooser::Title);
+            return launcher.waitForMessages(1, 300);
+        }));
         EXPECT_EQ(started.messages(), QStringList{kMissingClient});
         EXPECT_EQ(launcher.answerBoxAndWait("VKRSrv Kestrin Realm Launcher"), 0);
         // Nothing of Load ran: no store, no lock, the marker file kept, no window.
