@@ -2,11 +2,13 @@
 #include "ui_Form1NoPictures.h"
 
 #include "ComboListPosition.h"
+#include "FormPalette.h"
 #include "FormPictures.h"
 #include "LauncherCore.h"
 #include "Messages.h"
 #include "SliderPaging.h"
 #include "TabOrder.h"
+#include "TextFit.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "extras/WebLinks.h"
@@ -63,7 +65,7 @@ Form1::Form1() : ui(new Ui::Form1)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(535, 599);
+    setFixedSize(FormSize);
     applyLooks();
 
     T = new net::StatusSocket(this);
@@ -97,8 +99,8 @@ void Form1::applyLooks()
     windowFont.setPointSizeF(8.25);
     setFont(windowFont);
 
-    QPalette plain = palette();
-    plain.setColor(QPalette::Window, plain.color(QPalette::Button));
+    // The form's own colours, not the desktop theme's, which may be dark.
+    const QPalette plain = app::formPalette();
     setPalette(plain);
 
     // A frame's caption colour must not pass to what the frame holds: the children name their
@@ -124,6 +126,14 @@ void Form1::applyLooks()
     address.setColor(QPalette::Text, QColor(255, 0, 0));
     address.setColor(QPalette::Base, plain.color(QPalette::Button));
     ui->Text1->setPalette(address);
+    app::widenCutLabels(this);
+
+    // What a screen reader says of the pictures and the panes.
+    ui->Image1->setAccessibleName("Server status: click Check Status to check");
+    ui->Offline->setAccessibleName("Server status: Offline");
+    ui->Online->setAccessibleName("Server status: Online");
+    ui->Account->setAccessibleName("News");
+    ui->ThongBao->setAccessibleName("Vote");
 
     auto *paging = new app::SliderPaging(this);
     ui->Slider1->installEventFilter(paging);

@@ -3,6 +3,7 @@
 // the controls exist), Load (after they exist, before the window shows; it runs the start-up
 // steps in their fixed order and may end the program through a guard) and Activate (once, right
 // after the window is first shown; it loads the settings panel).
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +34,9 @@ class Form1 : public QWidget
 public:
     Form1();
     ~Form1() override;
+
+    // The window's client area, fixed.
+    static constexpr QSize FormSize{535, 599};
 
     // Runs the start-up steps; false when a guard has ended the program (the window must then
     // never show). A failure that no step handles escapes as an exception.

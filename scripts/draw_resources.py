@@ -4,7 +4,7 @@
 The three status banners are 121 x 29 GIFs (one frame, no transparency); the window icon is a
 blue X in five images (32 x 32 in 16 colours, 256 colours and 32-bit colour, 16 x 16 in 16 and
 256 colours); the program icon is a 32 x 32, 256-colour character portrait. PNG copies of the
-icons serve the Linux desktop entry. Needs Pillow and the DejaVu fonts; the outputs are committed,
+icons serve the Linux desktop entry, at 16, 32, 48, 64, 128 and 256 pixels. Needs Pillow and the DejaVu fonts; the outputs are committed,
 so building the launcher needs neither.
 
     python3 scripts/draw_resources.py
@@ -72,17 +72,27 @@ def blue_x(size):
 
 
 def portrait(size=32):
+    """The character portrait, drawn on a 32-pixel grid scaled to `size`."""
+    k = size / 32
+
+    def box(x0, y0, x1, y1):  # an inclusive box of the 32-pixel grid
+        return [round(x0 * k), round(y0 * k), round((x1 + 1) * k) - 1, round((y1 + 1) * k) - 1]
+
+    def at(x, y):
+        return (round(x * k), round(y * k))
+
     img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
-    d.rounded_rectangle([0, 0, size - 1, size - 1], radius=4, fill=(46, 58, 92, 255))
-    d.pieslice([3, 20, 28, 44], 180, 360, fill=(120, 30, 30, 255))  # shoulders, a red tunic
-    d.polygon([(13, 21), (18, 21), (16, 26)], fill=(200, 170, 60, 255))  # a gold clasp
-    d.ellipse([9, 6, 22, 21], fill=(236, 192, 150, 255))  # face
-    d.chord([8, 3, 23, 16], 180, 360, fill=(70, 40, 20, 255))  # hair
-    d.rectangle([8, 9, 10, 16], fill=(70, 40, 20, 255))
-    d.rectangle([21, 9, 23, 16], fill=(70, 40, 20, 255))
-    d.point([(13, 13), (18, 13)], fill=(20, 20, 60, 255))  # eyes
-    d.line([(14, 17), (17, 17)], fill=(170, 80, 70, 255))  # mouth
+    d.rounded_rectangle(box(0, 0, 31, 31), radius=round(4 * k), fill=(46, 58, 92, 255))
+    d.pieslice(box(3, 20, 28, 44), 180, 360, fill=(120, 30, 30, 255))  # shoulders, a red tunic
+    d.polygon([at(13, 21), at(18, 21), at(16, 26)], fill=(200, 170, 60, 255))  # a gold clasp
+    d.ellipse(box(9, 6, 22, 21), fill=(236, 192, 150, 255))  # face
+    d.chord(box(8, 3, 23, 16), 180, 360, fill=(70, 40, 20, 255))  # hair
+    d.rectangle(box(8, 9, 10, 16), fill=(70, 40, 20, 255))
+    d.rectangle(box(21, 9, 23, 16), fill=(70, 40, 20, 255))
+    for x in (13, 18):  # eyes
+        d.rectangle(box(x, 13, x, 13), fill=(20, 20, 60, 255))
+    d.rectangle(box(14, 17, 17, 17), fill=(170, 80, 70, 255))  # mouth
     return img
 
 
@@ -162,6 +172,11 @@ def main():
     write_ico(os.path.join(OUT, "program.ico"), [(face, 8)])
     face.save(os.path.join(OUT, "kestrin-launcher-32.png"))
     face.resize((16, 16), Image.LANCZOS).save(os.path.join(OUT, "kestrin-launcher-16.png"))
+    # The menus' and docks' sizes: drawn large, then scaled down, so that edges stay smooth.
+    large = portrait(256)
+    for size in (48, 64, 128, 256):
+        scaled = large if size == 256 else large.resize((size, size), Image.LANCZOS)
+        scaled.save(os.path.join(OUT, "kestrin-launcher-%d.png" % size), optimize=True)
 
 
 if __name__ == "__main__":

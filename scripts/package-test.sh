@@ -5,6 +5,8 @@
 # - installs it with apt-get, writes a player's menu entry for a client folder whose name needs
 #   the desktop entry's escapes, starts the installed launcher from that entry under X, sees its
 #   window and presses "Play VKR", which starts the stand-in client there;
+# - starts the launcher from the package's own menu entry (no Path=, so in the home folder) in a
+#   home whose client lies in a Wine prefix: the launcher finds it, and Play starts it there;
 # - purges the package and checks that nothing it installed is left;
 # - when build-win32 holds the Windows launcher, makes the zip and checks that its program file
 #   is the one the Windows tests ran.
@@ -88,11 +90,14 @@ installed=yes
 dpkg -L kestrin-launcher | grep -v '^/\.$' >"$work/listed"
 for path in /usr/bin/kestrin-launcher /usr/bin/krreg /usr/bin/kestrin-launcher-menu-entry \
     /usr/lib/kestrin-launcher/libkestrin-webview.so /usr/share/applications/kestrin-launcher.desktop \
-    /usr/share/man/man1/kestrin-launcher.1.gz /usr/share/man/man1/krreg.1.gz; do
+    /usr/share/man/man1/kestrin-launcher.1.gz /usr/share/man/man1/krreg.1.gz \
+    /usr/share/icons/hicolor/256x256/apps/kestrin-launcher.png; do
     grep -qx "$path" "$work/listed" || fail "the package lacks $path"
 done
 desktop-file-validate /usr/share/applications/kestrin-launcher.desktop
 /usr/bin/krreg /? | grep -q "krreg query" || fail "the installed krreg does not run"
+env -u DISPLAY /usr/bin/kestrin-launcher --version | grep -qxF "kestrin-launcher $version" ||
+    fail "the installed launcher's --version"
 
 step "menu entry for a client folder, the installed launcher started from it"
 client="$work/Games/Kestrin Realm \"mine\" Königreich"
@@ -129,6 +134,32 @@ grep -qxF "cwd=$client" "$KRL_STANDIN_REPORT" || fail "the client did not start 
 grep -qxF "Server1=$address" "$KRL_STANDIN_REPORT" || fail "the client did not get $address"
 waitFor 10 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
 kill "$standin"
+
+step "the package's menu entry, in a home with a client inside a Wine prefix"
+home="$work/home"
+found="$home/.wine-kr/drive_c/Program Files (x86)/Halvane Studios/KestrinRealm"
+mkdir -p "$found"
+cp build/tools/vkr-standin "$found/VKR.exe"
+rm -f "$KRL_STANDIN_REPORT"
+clientGone() { ! xwininfo -name "XKestrin Realm" >/dev/null 2>&1; }
+waitFor 10 clientGone || fail "the last client's window stays"
+# The menu starts a program in the session's folder, the home folder.
+(cd "$home" && env -u XDG_CONFIG_HOME HOME="$home" \
+    gio launch /usr/share/applications/kestrin-launcher.desktop >"$work/launched.log" 2>&1) ||
+    fail "gio launch: $(cat "$work/launched.log")"
+waitFor 60 xwininfo -name "$title" || fail "the launcher did not show its window from the menu"
+window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+launcher=$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = \([0-9]*\)$/\1/p')
+pids+=("$launcher")
+[ "$(readlink "/proc/$launcher/cwd")" = "$found" ] || fail "the launcher did not find the client"
+pressPlay reported || fail "Play did not start the client found"
+waitFor 5 grep -q "^MicOption=" "$KRL_STANDIN_REPORT" || fail "the client's report is cut short"
+grep -qxF "cwd=$found" "$KRL_STANDIN_REPORT" || fail "the client found did not start in its folder"
+standin=$(sed -n 's/^pid=//p' "$KRL_STANDIN_REPORT")
+pids+=("$standin")
+waitFor 10 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
+kill "$standin"
+waitFor 10 clientGone || fail "the client's window stays"
 
 bridge=/usr/lib/kestrin-launcher/kestrin-winebridge.exe
 if grep -qx "$bridge" "$work/listed"; then

@@ -370,6 +370,7 @@ int main(int argc, char **argv)
     programs.folder = (std::filesystem::temp_directory_path() / "krl-startup-XXXXXX").string();
     if (!mkdtemp(programs.folder.data()))
         return 1;
+    std::ofstream(programs.folder + "/VKR.exe") << "MZ"; // the launcher looks no further
     const std::string store = programs.folder + "/store";
     std::filesystem::create_directory(store);
     setenv(platform::kStoreDirVariable, store.c_str(), 1);

@@ -18,10 +18,29 @@ set(expected
     share/doc/kestrin-launcher/copyright
     share/applications/kestrin-launcher.desktop
     share/icons/hicolor/16x16/apps/kestrin-launcher.png
-    share/icons/hicolor/32x32/apps/kestrin-launcher.png)
+    share/icons/hicolor/32x32/apps/kestrin-launcher.png
+    share/icons/hicolor/48x48/apps/kestrin-launcher.png
+    share/icons/hicolor/64x64/apps/kestrin-launcher.png
+    share/icons/hicolor/128x128/apps/kestrin-launcher.png
+    share/icons/hicolor/256x256/apps/kestrin-launcher.png)
 foreach(path ${expected})
     if(NOT EXISTS "${PREFIX}/${path}")
         message(FATAL_ERROR "not installed: ${path}")
+    endif()
+endforeach()
+# Each icon is a PNG of the size its folder names (the header's width and height).
+foreach(size 16 32 48 64 128 256)
+    file(READ "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/kestrin-launcher.png" header
+         LIMIT 24 HEX)
+    math(EXPR hex "${size}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${hex}" 2 -1 hex)
+    string(LENGTH "${hex}" digits)
+    while(digits LESS 8)
+        string(PREPEND hex 0)
+        math(EXPR digits "${digits} + 1")
+    endwhile()
+    if(NOT header STREQUAL "89504e470d0a1a0a0000000d49484452${hex}${hex}")
+        message(FATAL_ERROR "the ${size}x${size} icon is not a PNG of that size: ${header}")
     endif()
 endforeach()
 foreach(program kestrin-launcher krreg kestrin-launcher-menu-entry)

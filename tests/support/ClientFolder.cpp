@@ -155,13 +155,28 @@ LauncherProcess::LauncherProcess(const ClientFolder &folder, const QStringList &
                                  std::function<void()> childSetup, const QString &program)
     : folder_(folder)
 {
+    if (!QFileInfo::exists(folder.file(app::ClientExecutable)))
+        folder.write(app::ClientExecutable, "no program\n");
+    start(folder.path(), extraEnv, std::move(childSetup), program);
+}
+
+LauncherProcess::LauncherProcess(const ClientFolder &folder, const QString &workingFolder,
+                                 const QStringList &extraEnv)
+    : folder_(folder)
+{
+    start(workingFolder, extraEnv, {}, KRL_LAUNCHER_PATH);
+}
+
+void LauncherProcess::start(const QString &workingFolder, const QStringList &extraEnv,
+                            std::function<void()> childSetup, const QString &program)
+{
     if (childSetup)
         process_.setChildProcessModifier(childSetup);
-    QProcessEnvironment env = folder.environment();
+    QProcessEnvironment env = folder_.environment();
     for (const QString &entry : extraEnv)
         env.insert(entry.section('=', 0, 0), entry.section('=', 1));
     process_.setProcessEnvironment(env);
-    process_.setWorkingDirectory(folder.path());
+    process_.setWorkingDirectory(workingFolder);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.setStandardOutputFile(QProcess::nullDevice());
     process_.start(program, {});

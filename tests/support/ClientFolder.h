@@ -71,11 +71,17 @@ private:
 class LauncherProcess
 {
 public:
-    // `childSetup` runs in the child before the program starts (to drop privileges, say).
-    // `program` is the launcher to start: the build's, or a LauncherCopy's.
+    // `childSetup` runs in the child before the program starts (to drop privileges, say). The
+    // folder holds a client, a file that is no program when the test has put none there: in a
+    // folder without one the launcher would look for a client elsewhere. `program` is the
+    // launcher to start: the build's, or a LauncherCopy's.
     explicit LauncherProcess(const ClientFolder &folder, const QStringList &extraEnv = {},
                              std::function<void()> childSetup = {},
                              const QString &program = KRL_LAUNCHER_PATH);
+    // The launcher started in another folder, as it is from the desktop's menu; the message log
+    // and the stand-in's report stay in `folder`.
+    LauncherProcess(const ClientFolder &folder, const QString &workingFolder,
+                    const QStringList &extraEnv);
     ~LauncherProcess();
 
     QProcess &process() { return process_; }
@@ -91,6 +97,9 @@ public:
     static constexpr const char *WindowTitle = "VellKR Client Launcher   ";
 
 private:
+    void start(const QString &workingFolder, const QStringList &extraEnv,
+               std::function<void()> childSetup, const QString &program);
+
     const ClientFolder &folder_;
     QProcess process_;
 };

@@ -1,0 +1,94 @@
+#include "LauncherConfig.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace app
+{
+namespace
+{
+
+bool isAbsolute(const char *path)
+{
+    return path && path[0] == '/';
+}
+
+std::string configFolder()
+{
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); isAbsolute(config))
+        return std::string(config) + "/kestrin-launcher";
+    if (const char *home = std::getenv("HOME"); isAbsolute(home))
+        return std::string(home) + "/.config/kestrin-launcher";
+    return {};
+}
+
+// A folder of the user's own that others cannot write, made owner-only when missing.
+bool ownFolder(const std::string &path)
+{
+    const std::string parent = path.substr(0, path.rfind('/'));
+    if (!parent.empty() && parent != path)
+        mkdir(parent.c_str(), 0700); // ~/.config; an existing one is left as it is
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {
+    };
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 022) == 0;
+}
+
+} // namespace
+
+std::string rememberedFolderFile()
+{
+    const std::string folder = configFolder();
+    return folder.empty() ? folder : folder + "/client-folder";
+}
+
+std::optional<std::string> rememberedFolder()
+{
+    const std::string path = rememberedFolderFile();
+    if (path.empty())
+        return std::nullopt;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string content;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 && content.size() < 65536)
+        content.append(buffer, std::size_t(got));
+    close(fd);
+    // One line: the folder's absolute path. A path may hold any byte but NUL, line feeds too.
+    if (content.empty() || content.back() != '\n')
+        return std::nullopt;
+    content.pop_back();
+    if (content.empty() || content[0] != '/' || content.find('\0') != std::string::npos)
+        return std::nullopt;
+    return content;
+}
+
+bool rememberFolder(const std::string &folder)
+{
+    const std::string path = rememberedFolderFile();
+    if (path.empty() || folder.empty() || folder[0] != '/' || !ownFolder(configFolder()))
+        return false;
+    const std::string temporary = path + ".new";
+    unlink(temporary.c_str()); // one left by a run that was stopped while writing
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string content = folder + '\n';
+    bool written = write(fd, content.data(), content.size()) == ssize_t(content.size());
+    written = fsync(fd) == 0 && written;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace app

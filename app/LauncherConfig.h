@@ -1,0 +1,22 @@
+#pragma once
+// The launcher's own configuration, apart from the game's key (which belongs to the client): the
+// client folder that the player chose last. Toolkit-free.
+#include <optional>
+#include <string>
+
+namespace app
+{
+
+// $XDG_CONFIG_HOME/kestrin-launcher/client-folder, else ~/.config/kestrin-launcher/client-folder;
+// empty without a home (neither XDG_CONFIG_HOME nor HOME an absolute path).
+std::string rememberedFolderFile();
+
+// The folder kept there, when there is one.
+std::optional<std::string> rememberedFolder();
+
+// Keeps `folder` as the one chosen last: written whole under a temporary name and renamed into
+// place, owner-only, in a folder of the user's own. False when it could not be kept; the launcher
+// then runs on and asks again next time.
+bool rememberFolder(const std::string &folder);
+
+} // namespace app

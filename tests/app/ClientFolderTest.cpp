@@ -1,0 +1,187 @@
+// A launcher started outside a client folder, as from the desktop's menu: it runs in the one
+// client folder found in the player's Wine prefixes, or asks, before Load writes anything, and
+// keeps the folder chosen. The real program runs in an empty folder with a home of the test's
+// own; the chooser is driven in the test's process, where its list can be read.
+#include "tests/support/ClientFolder.h"
+#include "app/ClientFolderChooser.h"
+#include "app/LauncherConfig.h"
+#include "app/Messages.h"
+#include "tests/support/FakeHome.h"
+#include "tests/support/Processes.h"
+#include "tests/support/X11Windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const QString kMissingClient =
+    "VKRSrv Kestrin Realm Launcher\tinformation\tRun Launcher from vKR client folder";
+const QPoint kPlay(304 + 40, 560 + 16); // Command4
+
+QString launcherFolder(LauncherProcess &launcher)
+{
+    return workingFolder(pid_t(launcher.process().processId()));
+}
+
+// A folder without a client, where the launcher is started as from the desktop's menu.
+QString emptyFolder(const ClientFolder &folder)
+{
+    QDir(folder.path()).mkdir("elsewhere");
+    return folder.file("elsewhere");
+}
+
+bool storeIsEmpty()
+{
+    return fs::is_empty(std::getenv("KRL_STORE_DIR"));
+}
+
+TEST(ClientFolderTest, OneClientInAWinePrefixIsRunFromItsFolder)
+{
+    FakeHome home;
+    const std::string client = home.plantClient(".wine-kr/drive_c/Games/KR", KRL_STANDIN_PATH);
+    std::ofstream(client + "/krReg.rgx") << "stale";
+    ClientFolder started;
+    LauncherProcess launcher(started, emptyFolder(started), {});
+    ASSERT_TRUE(launcher.waitForWindow());
+    EXPECT_EQ(launcherFolder(launcher).toStdString(), client);
+    EXPECT_FALSE(fs::exists(client + "/krReg.rgx")); // Load ran there
+    for (int attempt = 0; attempt < 20 && launcher.waitForExit(500) < 0; ++attempt)
+        clickInWindowTitled(LauncherProcess::WindowTitle, kPlay.x(), kPlay.y());
+    EXPECT_EQ(launcher.waitForExit(), 0);
+    const QStringList report = started.awaitStandInReport();
+    ASSERT_GE(report.size(), 2);
+    EXPECT_EQ(report[1].toStdString(), "cwd=" + client);
+    started.stopStandIn();
+    // Found, not chosen: nothing is kept.
+    EXPECT_FALSE(fs::exists(app::rememberedFolderFile()));
+}
+
+TEST(ClientFolderTest, NoneOrSeveralFoundShowTheChooserAndItsCancelEndsBeforeLoad)
+{
+    for (int planted : {0, 2}) {
+        SCOPED_TRACE(planted);
+        FakeHome home;
+        if (planted) {
+            home.plantClient(".wine/drive_c/Games/KR");
+            home.plantClient("Games/KestrinRealm");
+        }
+        ClientFolder started;
+        const QString elsewhere = emptyFolder(started);
+        QFile(elsewhere + "/krReg.rgx").open(QIODevice::WriteOnly);
+        LauncherProcess launcher(started, elsewhere, {});
+        // Closed as the player would; a chooser that has only just appeared may miss a request.
+        ASSERT_TRUE(waitFor([&] {
+            closeWindowTitled(app::ClientFolderChooser::Title);
+            return launcher.waitForMessages(1, 300);
+        }));
+        EXPECT_EQ(started.messages(), QStringList{kMissingClient});
+        EXPECT_EQ(launcher.answerBoxAndWait("VKRSrv Kestrin Realm Launcher"), 0);
+        // Nothing of Load ran: no store, no lock, the marker file kept, no window.
+        EXPECT_TRUE(storeIsEmpty());
+        EXPECT_TRUE(QFile::exists(elsewhere + "/krReg.rgx"));
+        EXPECT_FALSE(fs::exists(app::rememberedFolderFile()));
+    }
+}
+
+// Runs goToClientFolder() in this process while `player` acts on its chooser; its result.
+bool choose(const std::function<void(app::ClientFolderChooser &)> &player)
+{
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto *chooser =
+                qobject_cast<app::ClientFolderChooser *>(QApplication::activeModalWidget())) {
+            timer.stop();
+            player(*chooser);
+        }
+    });
+    timer.start();
+    return app::goToClientFolder();
+}
+
+QStringList listed(app::ClientFolderChooser &chooser)
+{
+    QStringList rows;
+    auto *list = chooser.findChild<QListWidget *>("foundFolders");
+    for (int row = 0; list && row < list->count(); ++row)
+        rows << list->item(row)->text();
+    return rows;
+}
+
+TEST(ClientFolderTest, FolderChosenAmongSeveralIsEnteredAndRememberedUntilItHasGone)
+{
+    FakeHome home;
+    const std::string first = home.plantClient(".wine/drive_c/Games/KR", KRL_STANDIN_PATH);
+    const std::string second = home.plantClient("Games/KestrinRealm", KRL_STANDIN_PATH);
+    ClientFolder started;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(started.path());
+    QStringList rows;
+    const bool entered = choose([&](app::ClientFolderChooser &chooser) {
+        rows = listed(chooser);
+        QWidget *list = chooser.findChild<QListWidget *>("foundFolders");
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    const QString now = QDir::currentPath();
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(rows, (QStringList{first.c_str(), second.c_str()}));
+    EXPECT_EQ(now.toStdString(), second);
+    EXPECT_EQ(app::rememberedFolder(), second);
+
+    // The next launcher runs there without asking; once the folder has gone, in the one left.
+    for (const std::string &expected : {second, first}) {
+        SCOPED_TRACE(expected);
+        LauncherProcess launcher(started, emptyFolder(started), {});
+        ASSERT_TRUE(launcher.waitForWindow());
+        EXPECT_EQ(launcherFolder(launcher).toStdString(), expected);
+        fs::remove_all(second);
+    }
+}
+
+TEST(ClientFolderTest, OtherFolderIsTakenOnlyWhenItHoldsTheClient)
+{
+    FakeHome home;
+    const std::string client = home.plantClient("Downloads/KR");
+    fs::create_directories(home / "Downloads/empty");
+    ClientFolder started;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(started.path());
+    QStringList before, after;
+    bool okWithout = true;
+    QString note;
+    const bool entered = choose([&](app::ClientFolderChooser &chooser) {
+        before = listed(chooser);
+        chooser.offerFolder(QString::fromStdString(home / "Downloads/empty"));
+        okWithout = chooser.findChild<QPushButton *>("ok")->isEnabled() &&
+                    chooser.findChild<QListWidget *>("foundFolders")->count() > 0;
+        note = chooser.findChild<QLabel *>("note")->text();
+        chooser.offerFolder(QString::fromStdString(client));
+        after = listed(chooser);
+        chooser.accept();
+    });
+    const QString now = QDir::currentPath();
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(before, QStringList{});
+    EXPECT_FALSE(okWithout);
+    EXPECT_TRUE(note.contains("no VKR.exe")) << note.toStdString();
+    EXPECT_EQ(after, QStringList{client.c_str()});
+    EXPECT_EQ(now.toStdString(), client);
+    EXPECT_EQ(app::rememberedFolder(), client);
+}
+
+} // namespace
