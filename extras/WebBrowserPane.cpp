@@ -116,6 +116,20 @@ void WebBrowserPane::Navigate(const std::string &url)
     host.freeString(address);
 }
 
+bool WebBrowserPane::translateAccelerator(MSG &message) const
+{
+    if (!browser_)
+        return false;
+    IOleInPlaceActiveObject *active = nullptr;
+    if (FAILED(browser_->QueryInterface(IID_IOleInPlaceActiveObject,
+                                        reinterpret_cast<void **>(&active))) ||
+        !active)
+        return false;
+    const bool taken = active->TranslateAccelerator(&message) == S_OK;
+    active->Release();
+    return taken;
+}
+
 void PointWebPanes(WebBrowserPane *Account, WebBrowserPane *ThongBao)
 {
     Account->Navigate(NewsPage());

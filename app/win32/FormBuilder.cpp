@@ -33,6 +33,16 @@ LRESULT CALLBACK containerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     if (IsForwardedToForm(message))
         return SendMessageA(formOf(window), message, wParam, lParam);
+    if (message == WM_SETFOCUS) {
+        // A web pane given the focus (by Tab) hands it to its page, the innermost window of the
+        // browser control, which takes the keys from there.
+        HWND inner = window;
+        while (HWND child = GetWindow(inner, GW_CHILD))
+            inner = child;
+        if (inner != window)
+            SetFocus(inner);
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
