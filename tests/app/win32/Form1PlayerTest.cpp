@@ -3,6 +3,7 @@
 // inside a web pane, and the system's own wording in a failure message. The real program under
 // Wine, driven by real clicks and keys.
 #include "Win32Launcher.h"
+#include "app/win32/Form1Controls.h"
 #include "tests/support/WinMessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,15 @@ public:
         DestroyWindow(window_);
     }
     bool ok() const { return window_ && hook_; }
+    // The Silent of the pane's web browser control, read inside the launcher: 1 true, 0 false,
+    // 2 no control.
+    int silentOf(HWND pane)
+    {
+        silent_ = -1;
+        PostMessageA(pane, RegisterWindowMessageA("KrlPaneWitnessSilent"), 0, 0);
+        pumpUntil([&] { return silent_ >= 0; }, 3000);
+        return silent_;
+    }
     // Waits until the key has reached the page's window.
     bool reached(WORD key)
     {
@@ -221,10 +231,13 @@ public:
     {
         if (message == WM_APP)
             seen().push_back(static_cast<WORD>(wParam));
+        if (message == WM_APP + 1)
+            silent_ = static_cast<int>(wParam);
         return DefWindowProcA(window, message, wParam, lParam);
     }
 
 private:
+    static inline int silent_ = -1;
     HWND window_ = nullptr;
     HMODULE library_ = nullptr;
     HHOOK hook_ = nullptr;
@@ -257,6 +270,60 @@ TEST_F(Form1PlayerTest, KeysInsideAWebPaneGoToThePage)
     pressKey(VK_TAB);
     EXPECT_TRUE(focusBecomes("ThongBao")) << focusName();
     EXPECT_TRUE(IsChild(control("ThongBao"), launcher->focus()));
+}
+
+// The panes render in the control's newest mode: before the control is made, the launcher asks for
+// it under the user's key for its own program file's name (a copy under another name here). It
+// silences the pages' script errors.
+TEST_F(Form1PlayerTest, ThePanesAskForTheNewestEngineAndAreSilent)
+{
+    const char *key = "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\"
+                      "FEATURE_BROWSER_EMULATION";
+    const std::string name = "kr-launcher-copy.exe";
+    auto emulation = [&]() -> DWORD {
+        DWORD data = 0, size = sizeof data;
+        return RegGetValueA(HKEY_CURRENT_USER, key, name.c_str(), RRF_RT_REG_DWORD, nullptr, &data,
+                            &size) == ERROR_SUCCESS
+                   ? data
+                   : 0;
+    };
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, key, name.c_str());
+    ASSERT_TRUE(CopyFileA(launcherPath().c_str(), folder.file(name).string().c_str(), FALSE));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string commandLine = name, program = folder.file(name).string();
+    ASSERT_TRUE(CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, folder.path().string().c_str(), &startup, &process));
+    EXPECT_TRUE(waitUntil([&] { return emulation() == 11001u; }, 15000)) << emulation();
+    std::vector<HWND> windows;
+    waitUntil(
+        [&] {
+            windows = visibleWindowsOf(process.dwProcessId, "KestrinLauncherForm1");
+            return !windows.empty();
+        },
+        15000);
+    ASSERT_FALSE(windows.empty());
+    {
+        KeyWitness witness(process.dwThreadId);
+        ASSERT_TRUE(witness.ok());
+        for (int index : {form1::Account, form1::ThongBao}) {
+            HWND pane = FindWindowExA(windows.front(), nullptr, "KestrinWebPane", nullptr);
+            if (index == form1::ThongBao)
+                pane =
+                    FindWindowExA(FindWindowExA(windows.front(), nullptr, "Button", "Please Vote "),
+                                  nullptr, "KestrinWebPane", nullptr);
+            ASSERT_NE(pane, nullptr);
+            EXPECT_EQ(GetDlgCtrlID(pane), form1::kFirstControlId + index);
+            EXPECT_TRUE(waitUntil([&] { return witness.silentOf(pane) == 1; }, 10000))
+                << form1::kControls[index].name << ": " << witness.silentOf(pane);
+        }
+    }
+    PostMessageA(windows.front(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, key, name.c_str());
 }
 
 } // namespace
