@@ -55,7 +55,7 @@ Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
     if (!RegisterClassExA(&type))
         platform::throwSystemError("RegisterClassExA", static_cast<int>(GetLastError()));
 
-    RECT frame{0, 0, form1::kClientWidth, form1::kClientHeight};
+    RECT frame{0, 0, builder_.scaled(form1::kClientWidth), builder_.scaled(form1::kClientHeight)};
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     window_ = CreateWindowExA(kExStyle, kWindowClass, form1::kCaption, kStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
