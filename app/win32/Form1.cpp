@@ -62,9 +62,9 @@ Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
                               nullptr, nullptr, instance, this);
     if (!window_)
         platform::throwSystemError("CreateWindowExA(Form1)", static_cast<int>(GetLastError()));
+    // The window's icons are its class's: given again by WM_SETICON, Wine converts them for the
+    // X server a second time (about 2 ms on one CPU) and Windows shows nothing more.
     SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(builder_.font(false)), FALSE);
-    SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(type.hIcon));
-    SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(type.hIconSm));
     controls_ = builder_.createControls(window_);
     net_.created(window_);
     // The address box starts with the server's address; start-up may replace it.
