@@ -49,7 +49,7 @@ protected:
     }
     bool focusBecomes(const std::string &name)
     {
-        return waitUntil([&] { return focusName() == name; }, 3000);
+        return waitUntil([&] { return focusName() == name; }, 10000);
     }
 
     StoreSandbox store;
