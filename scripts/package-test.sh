@@ -179,7 +179,7 @@ if [ -f build-win32/packaging/zip-program.txt ]; then
     (cd "$work/zip" && find . -type f | sort) >"$work/zip-files"
     folder=$(basename "$zip" .zip)
     for file in LICENSE-mingw-w64-runtime.txt LICENSE-mingw-w64-winpthreads.txt LICENSE.txt \
-        README.txt kestrin-launcher.exe; do echo "./$folder/$file"; done |
+        README.txt kestrin-launcher.exe; do echo "./$folder/$file"; done | sort |
         cmp -s - "$work/zip-files" || fail "the zip holds: $(cat "$work/zip-files")"
     grep -q "MIT License" "$work/zip/$folder/LICENSE.txt" || fail "the zip's LICENSE.txt is not MIT"
     grep -q "^License: ZPL-2.1" "$work/zip/$folder/LICENSE-mingw-w64-runtime.txt" &&
