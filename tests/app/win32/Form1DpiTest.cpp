@@ -53,6 +53,7 @@ double at(int twips, int dpi)
 
 TEST(Form1DpiTest, TheFormStandsAtItsPlacesInTwipsAtTheScreensDpi)
 {
+    int itemAt96 = 0;
     for (int dpi : {96, 120, 144}) {
         SCOPED_TRACE(std::to_string(dpi) + " DPI");
         ScreenDpi screen(static_cast<DWORD>(dpi));
@@ -74,6 +75,12 @@ TEST(Form1DpiTest, TheFormStandsAtItsPlacesInTwipsAtTheScreensDpi)
             EXPECT_LE(std::abs(rect.right - at(row.left + row.width, dpi)), 1.0) << rect.right;
             EXPECT_LE(std::abs(rect.bottom - at(row.top + row.height, dpi)), 1.0) << rect.bottom;
         }
+        // The fonts grow with the DPI: the combo list's items are as high as its font.
+        int item =
+            static_cast<int>(SendMessageA(launcher.control("Combo1"), CB_GETITEMHEIGHT, 0, 0));
+        if (dpi == 96)
+            itemAt96 = item;
+        EXPECT_LE(std::abs(item - itemAt96 * dpi / 96.0), 2.0) << item << " against " << itemAt96;
         // The picture shown fills its place: a static with a bitmap takes the bitmap's size.
         HBITMAP shown = reinterpret_cast<HBITMAP>(
             SendMessageA(launcher.control("Image1"), STM_GETIMAGE, IMAGE_BITMAP, 0));
