@@ -4,6 +4,7 @@
 #include "ComboListPosition.h"
 #include "FormPalette.h"
 #include "FormPictures.h"
+#include "KeyRule.h"
 #include "LauncherCore.h"
 #include "Messages.h"
 #include "SliderPaging.h"
@@ -26,8 +27,8 @@
 namespace
 {
 
-// Enter and Esc press nothing anywhere in the window, also in the combo's text part. The combo's
-// open list is a window of its own, where Enter still chooses an item and Esc closes it.
+// Enter and Esc as app::FormDropsKey rules: nothing in the form, also in the combo's text part;
+// the combo's open list (a window of its own) and the web panes' pages keep them.
 class SwallowEnterAndEscape : public QObject
 {
 public:
@@ -36,13 +37,27 @@ public:
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
-        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->window() != window_)
-            return false;
-        int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+        const int code = static_cast<QKeyEvent *>(event)->key();
+        const app::Key key = code == Qt::Key_Return || code == Qt::Key_Enter ? app::Key::Enter
+                             : code == Qt::Key_Escape                        ? app::Key::Escape
+                                                                             : app::Key::Other;
+        return app::FormDropsKey(key, placeOf(watched));
     }
 
 private:
+    app::KeyPlace placeOf(QObject *watched) const
+    {
+        if (!watched->isWidgetType())
+            return app::KeyPlace::Form;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->window() != window_)
+            return app::KeyPlace::ComboList;
+        for (QWidget *up = widget; up; up = up->parentWidget())
+            if (up->inherits("WebPane"))
+                return app::KeyPlace::WebPage;
+        return app::KeyPlace::Form;
+    }
+
     QWidget *window_;
 };
 

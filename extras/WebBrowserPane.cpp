@@ -70,12 +70,46 @@ const ControlHost &controlHost()
     return host;
 }
 
+// The browser control renders a page as its oldest engine would, unless the program that hosts
+// it asks for a mode of its own: the emulation value under the user's key, named by the program
+// file's name, read when the control is first made in the process. 11001 is the newest engine,
+// whatever a page's own document type says.
+constexpr DWORD kNewestEngine = 11001;
+constexpr const char *kEmulationKey =
+    "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+
+void askForTheNewestEngine()
+{
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    const std::string program(path, length);
+    const std::string name = program.substr(program.find_last_of("\\/") + 1);
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, kEmulationKey, 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return; // the pages then show in the control's old mode, and the launcher goes on
+    DWORD stored = 0, size = sizeof stored, type = 0;
+    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE *>(&stored),
+                         &size) != ERROR_SUCCESS ||
+        type != REG_DWORD || stored != kNewestEngine)
+        RegSetValueExA(key, name.c_str(), 0, REG_DWORD,
+                       reinterpret_cast<const BYTE *>(&kNewestEngine), sizeof kNewestEngine);
+    RegCloseKey(key);
+}
+
 } // namespace
 
 void WebBrowserPane::start()
 {
+    if (host_)
+        return;
+    // Before anything of the control is loaded: it reads its modes once in the process.
+    static const bool asked = (askForTheNewestEngine(), true);
+    (void)asked;
     AtlAxGetControlFunction getControl = controlHost().getControl;
-    if (host_ || !getControl)
+    if (!getControl)
         return;
     RECT area;
     GetClientRect(place_, &area);
@@ -89,6 +123,9 @@ void WebBrowserPane::start()
         control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void **>(&browser_));
         control->Release();
     }
+    // A page's script errors are the site's matter: no box for them over the launcher.
+    if (browser_)
+        browser_->put_Silent(VARIANT_TRUE);
     if (!url_.empty())
         Navigate(url_);
 }
@@ -114,6 +151,20 @@ void WebBrowserPane::Navigate(const std::string &url)
     BSTR address = host.allocString(wide.c_str());
     browser_->Navigate(address, nullptr, nullptr, nullptr, nullptr);
     host.freeString(address);
+}
+
+bool WebBrowserPane::translateAccelerator(MSG &message) const
+{
+    if (!browser_)
+        return false;
+    IOleInPlaceActiveObject *active = nullptr;
+    if (FAILED(browser_->QueryInterface(IID_IOleInPlaceActiveObject,
+                                        reinterpret_cast<void **>(&active))) ||
+        !active)
+        return false;
+    const bool taken = active->TranslateAccelerator(&message) == S_OK;
+    active->Release();
+    return taken;
 }
 
 void PointWebPanes(WebBrowserPane *Account, WebBrowserPane *ThongBao)

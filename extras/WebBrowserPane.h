@@ -33,6 +33,11 @@ public:
     // The control, or null before start() and where the system has none.
     IWebBrowser2 *browser() const { return browser_; }
     HWND window() const { return host_; }
+    HWND place() const { return place_; }
+
+    // A key for a window inside the pane, offered to the control first, as a host of it does:
+    // true when the control has taken it (Tab among the page's links and fields, its shortcuts).
+    bool translateAccelerator(MSG &message) const;
 
 private:
     HWND place_;

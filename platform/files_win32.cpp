@@ -17,7 +17,7 @@ bool isOrdinaryFile(const std::string &name)
 void deleteFile(const std::string &name)
 {
     if (!DeleteFileA(name.c_str()))
-        throwSystemError("DeleteFileA(\"" + name + "\")", static_cast<int>(GetLastError()));
+        throwSystemError("DeleteFileA(\"" + name + "\")", static_cast<int>(GetLastError()), name);
 }
 
 bool renameNoReplace(const std::string &from, const std::string &to)

@@ -47,7 +47,8 @@ std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
     if (!CreateProcessA(program.empty() ? nullptr : program.c_str(), buffer.data(), nullptr,
                         nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         throwSystemError("CreateProcessA(\"" + commandLine + "\")",
-                         static_cast<int>(GetLastError()));
+                         static_cast<int>(GetLastError()),
+                         commandLine.substr(0, commandLine.find(' ')));
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return process.dwProcessId;

@@ -209,8 +209,13 @@ if [ -f build-win32/packaging/zip-program.txt ]; then
     (cd "$work" && mkdir zip && cd zip && unzip -q "$zip")
     (cd "$work/zip" && find . -type f | sort) >"$work/zip-files"
     folder=$(basename "$zip" .zip)
-    printf './%s/README.txt\n./%s/kestrin-launcher.exe\n' "$folder" "$folder" |
+    for file in LICENSE-mingw-w64-runtime.txt LICENSE-mingw-w64-winpthreads.txt LICENSE.txt \
+        README.txt kestrin-launcher.exe; do echo "./$folder/$file"; done | sort |
         cmp -s - "$work/zip-files" || fail "the zip holds: $(cat "$work/zip-files")"
+    grep -q "MIT License" "$work/zip/$folder/LICENSE.txt" || fail "the zip's LICENSE.txt is not MIT"
+    grep -q "^License: ZPL-2.1" "$work/zip/$folder/LICENSE-mingw-w64-runtime.txt" &&
+        grep -q "^License: expat" "$work/zip/$folder/LICENSE-mingw-w64-winpthreads.txt" ||
+        fail "the zip's runtime notices lack their licences"
     [ "$(sha256sum <"$work/zip/$folder/kestrin-launcher.exe")" = "$tested" ] ||
         fail "the zip's kestrin-launcher.exe is not the one the Windows tests ran"
     grep -q "VKR.exe" "$work/zip/$folder/README.txt" || fail "the zip's note does not say where"

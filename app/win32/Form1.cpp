@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "MessageBoxes.h"
+#include "app/KeyRule.h"
 #include "app/LauncherCore.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
@@ -54,16 +55,16 @@ Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
     if (!RegisterClassExA(&type))
         platform::throwSystemError("RegisterClassExA", static_cast<int>(GetLastError()));
 
-    RECT frame{0, 0, form1::kClientWidth, form1::kClientHeight};
+    RECT frame{0, 0, builder_.scaled(form1::kClientWidth), builder_.scaled(form1::kClientHeight)};
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
     window_ = CreateWindowExA(kExStyle, kWindowClass, form1::kCaption, kStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                               nullptr, nullptr, instance, this);
     if (!window_)
         platform::throwSystemError("CreateWindowExA(Form1)", static_cast<int>(GetLastError()));
+    // The window's icons are its class's: given again by WM_SETICON, Wine converts them for the
+    // X server a second time (about 2 ms on one CPU) and Windows shows nothing more.
     SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(builder_.font(false)), FALSE);
-    SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(type.hIcon));
-    SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(type.hIconSm));
     controls_ = builder_.createControls(window_);
     net_.created(window_);
     // The address box starts with the server's address; start-up may replace it.
@@ -117,6 +118,10 @@ int Form1::run()
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (swallowsKey(message))
             continue;
+        // Inside a web pane the page has the keys first (Tab among its links and fields); Enter
+        // and Esc are its own and never reach the form's dialog keys.
+        if (net_.pageTakesKey(message))
+            continue;
         if (IsDialogMessageA(window_, &message))
             continue;
         TranslateMessage(&message);
@@ -127,8 +132,6 @@ int Form1::run()
 
 bool Form1::swallowsKey(const MSG &message) const
 {
-    // Enter and Esc press nothing anywhere in the window. The combo's open list keeps them: Enter
-    // chooses the item, Esc closes the list.
     switch (message.message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -137,11 +140,17 @@ bool Form1::swallowsKey(const MSG &message) const
     default:
         return false;
     }
-    if (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE)
-        return false;
     if (message.hwnd != window_ && !IsChild(window_, message.hwnd))
-        return false;
-    return !SendMessageA(controls_[form1::Combo1], CB_GETDROPPEDSTATE, 0, 0);
+        return false; // a message box's, or the combo's open list, a window of its own
+    const app::Key key = message.wParam == VK_RETURN   ? app::Key::Enter
+                         : message.wParam == VK_ESCAPE ? app::Key::Escape
+                                                       : app::Key::Other;
+    app::KeyPlace place = app::KeyPlace::Form;
+    if (SendMessageA(controls_[form1::Combo1], CB_GETDROPPEDSTATE, 0, 0))
+        place = app::KeyPlace::ComboList;
+    else if (net_.inPage(message.hwnd))
+        place = app::KeyPlace::WebPage;
+    return app::FormDropsKey(key, place);
 }
 
 LRESULT CALLBACK Form1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -181,9 +190,17 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         // Activate comes once, as the shown window first becomes active; being activated again
         // after the player has been in another program is not Activate.
-        if (LOWORD(wParam) != WA_INACTIVE && shown_ && !activated_) {
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            keepFocus();
+            break;
+        }
+        if (shown_ && !activated_) {
             activated_ = true;
             guarded([this] { Activate(); });
+        }
+        if (window_ && !HIWORD(wParam)) {
+            giveBackFocus();
+            return 0;
         }
         break;
     case WM_CLOSE:
@@ -232,6 +249,24 @@ void Form1::onCommand(int index, int code)
 void Form1::Activate()
 {
     settings::PanelLoad(panel_);
+}
+
+void Form1::keepFocus()
+{
+    HWND focus = GetFocus();
+    if (focus && IsChild(window_, focus))
+        focus_ = focus;
+}
+
+void Form1::giveBackFocus()
+{
+    // As a dialog does: the control that had the focus when the window was left (for a message
+    // box, the button that showed it) has it again; at first the first stop of the tab order,
+    // the selected option of the lowest pair.
+    HWND focus = focus_ && IsChild(window_, focus_) && IsWindowEnabled(focus_)
+                     ? focus_
+                     : GetNextDlgTabItem(window_, nullptr, FALSE);
+    SetFocus(focus ? focus : window_);
 }
 
 void Form1::Command4_Click()

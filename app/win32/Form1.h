@@ -40,6 +40,9 @@ private:
     void Activate();
     void onCommand(int index, int code);
     bool swallowsKey(const MSG &message) const;
+    // The focus kept as the window is left and given back as it is activated again.
+    void keepFocus();
+    void giveBackFocus();
 
     void Command4_Click(); // Play VKR
     void Command1_Click(); // Turn off all sound
@@ -57,6 +60,7 @@ private:
     Controls controls_{};
     PanelBinding panel_{controls_};
     NetPanes net_{controls_};
+    HWND focus_ = nullptr;
     bool shown_ = false;
     bool activated_ = false;
     bool running_ = false; // in run(): unloading the window ends it

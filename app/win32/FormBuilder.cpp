@@ -33,6 +33,16 @@ LRESULT CALLBACK containerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     if (IsForwardedToForm(message))
         return SendMessageA(formOf(window), message, wParam, lParam);
+    if (message == WM_SETFOCUS) {
+        // A web pane given the focus (by Tab) hands it to its page, the innermost window of the
+        // browser control, which takes the keys from there.
+        HWND inner = window;
+        while (HWND child = GetWindow(inner, GW_CHILD))
+            inner = child;
+        if (inner != window)
+            SetFocus(inner);
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -175,9 +185,16 @@ FormBuilder::FormBuilder(HINSTANCE instance) : instance_(instance)
 {
     registerContainer(instance, kPictureBoxClass, COLOR_BTNFACE);
     registerContainer(instance, kWebPaneClass, COLOR_WINDOW);
-    // The form's font at 96 dots per inch; the system scales the window on other screens.
+    // The program is aware of the system's DPI (its manifest says so): the form is drawn at the
+    // screen's real DPI, not stretched by the system into a blur.
+    HDC screen = GetDC(nullptr);
+    dpi_ = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (dpi_ <= 0)
+        dpi_ = 96;
     LOGFONTA face{};
-    face.lfHeight = -MulDiv(form1::kFontPoints, 96, 72);
+    face.lfHeight = -MulDiv(form1::kFontPoints, dpi_, 72);
     face.lfWeight = FW_NORMAL;
     face.lfCharSet = DEFAULT_CHARSET;
     lstrcpynA(face.lfFaceName, form1::kFontFamily, LF_FACESIZE);
@@ -232,10 +249,11 @@ HWND FormBuilder::create(HWND parent, int index)
     // The first option of each picture box starts its group.
     if (spec.kind == Kind::Option && GetWindow(parent, GW_CHILD) == nullptr)
         style |= WS_GROUP;
-    int height = spec.rect.height + (spec.kind == Kind::Combo ? kComboListHeight : 0);
+    const form1::Rect rect = scaled(spec.rect);
+    int height = rect.height + (spec.kind == Kind::Combo ? scaled(kComboListHeight) : 0);
     HWND control = CreateWindowExA(
-        made.exStyle, made.windowClass, spec.text ? spec.text : "", style, spec.rect.x, spec.rect.y,
-        spec.rect.width, height, parent,
+        made.exStyle, made.windowClass, spec.text ? spec.text : "", style, rect.x, rect.y,
+        rect.width, height, parent,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(form1::kFirstControlId + index)), instance_,
         nullptr);
     if (!control)
@@ -252,8 +270,8 @@ HWND FormBuilder::create(HWND parent, int index)
         break;
     case Kind::Picture:
         if (pictureCount_ < 3) {
-            HBITMAP picture = static_cast<HBITMAP>(
-                LoadImageA(instance_, spec.picture, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+            HBITMAP picture = static_cast<HBITMAP>(LoadImageA(
+                instance_, spec.picture, IMAGE_BITMAP, rect.width, rect.height, LR_DEFAULTCOLOR));
             if (!picture)
                 platform::throwSystemError(std::string("LoadImageA(") + spec.picture + ")",
                                            static_cast<int>(GetLastError()));
@@ -277,7 +295,7 @@ HWND FormBuilder::create(HWND parent, int index)
         for (int round = 0; round < 2; ++round) {
             RECT box;
             GetWindowRect(control, &box);
-            field += spec.rect.height - (box.bottom - box.top);
+            field += rect.height - (box.bottom - box.top);
             if (field > 0)
                 SendMessageA(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
         }
@@ -308,6 +326,13 @@ void FormBuilder::createToolTips(HWND form, const Controls &controls)
         tool.lpszText = const_cast<char *>(text);
         SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     }
+}
+
+form1::Rect FormBuilder::scaled(const form1::Rect &rect) const
+{
+    // Each edge is placed, rather than each size scaled, so that neighbours stay flush.
+    const int left = scaled(rect.x), top = scaled(rect.y);
+    return {left, top, scaled(rect.x + rect.width) - left, scaled(rect.y + rect.height) - top};
 }
 
 int FormBuilder::indexOf(HWND control)

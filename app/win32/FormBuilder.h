@@ -32,6 +32,12 @@ public:
 
     HFONT font(bool bold) const { return bold ? bold_ : regular_; }
 
+    // The form's places are pixels at 96 dots per inch (15 twips each); on the screen they are
+    // twips at its real DPI: 10 twips a pixel at 144.
+    int dpi() const { return dpi_; }
+    int scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    form1::Rect scaled(const form1::Rect &rect) const;
+
     // The control's index in the table, or -1 for a window that is none of them.
     static int indexOf(HWND control);
 
@@ -40,6 +46,7 @@ private:
     void createChildren(HWND form, HWND parent, int parentIndex, Controls &controls);
 
     HINSTANCE instance_;
+    int dpi_ = 96;
     HFONT regular_ = nullptr, bold_ = nullptr;
     HBITMAP pictures_[3] = {};
     int pictureCount_ = 0;

@@ -67,4 +67,24 @@ bool NetPanes::onMessage(UINT message, WPARAM, LPARAM, LRESULT &result)
     return true;
 }
 
+bool NetPanes::inPage(HWND window) const
+{
+    return IsChild(controls_[form1::Account], window) ||
+           IsChild(controls_[form1::ThongBao], window);
+}
+
+bool NetPanes::pageTakesKey(MSG &message) const
+{
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !inPage(message.hwnd))
+        return false;
+    for (const extras::WebBrowserPane *pane : {Account.get(), ThongBao.get()})
+        if (pane && IsChild(pane->place(), message.hwnd) && pane->translateAccelerator(message))
+            return true;
+    if (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE)
+        return false;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    return true;
+}
+
 } // namespace win32ui

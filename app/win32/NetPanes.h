@@ -36,6 +36,13 @@ public:
     // that brings the controls up.
     bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
 
+    // Whether the window is inside one of the panes: the page shown there.
+    bool inPage(HWND window) const;
+    // A key for a window inside a pane, before the form's dialog keys: true when the page has
+    // taken it (its browser's accelerators and Tab among its links), or when it is Enter or Esc,
+    // which go to the page's window and never to the form.
+    bool pageTakesKey(MSG &message) const;
+
 private:
     HWND form_ = nullptr;
     const Controls &controls_;

@@ -57,13 +57,49 @@ bool PanelBinding::onCommand(int index, int code)
     if (index != form1::Combo1)
         return false;
     // An item chosen from the open list, or with the arrow keys in the closed box; typing into
-    // the text part chooses nothing.
+    // the text part chooses nothing. The open list shows each item it passes over in the text
+    // part; a list closed without a choice (Esc, a click elsewhere) gives back the text it found.
     HWND combo = controls_[form1::Combo1];
-    bool chosen = code == CBN_SELENDOK ||
-                  (code == CBN_SELCHANGE && !SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0));
-    if (chosen)
+    switch (code) {
+    case CBN_DROPDOWN:
+        textBeforeList_ = comboText();
+        break;
+    case CBN_SELENDCANCEL:
+        if (textBeforeList_)
+            showComboText(*textBeforeList_);
+        textBeforeList_.reset();
+        break;
+    case CBN_SELENDOK:
+        textBeforeList_.reset();
         settings::ComboClick(static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)));
+        break;
+    case CBN_SELCHANGE:
+        if (!SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0))
+            settings::ComboClick(static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0)));
+        break;
+    default:
+        break;
+    }
     return true;
+}
+
+std::string PanelBinding::comboText() const
+{
+    HWND combo = controls_[form1::Combo1];
+    std::string text(static_cast<std::size_t>(GetWindowTextLengthA(combo)) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(combo, text.data(), int(text.size()))));
+    return text;
+}
+
+void PanelBinding::showComboText(const std::string &text)
+{
+    // The list follows the text, so that the open list and the arrow keys start from it.
+    HWND combo = controls_[form1::Combo1];
+    LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item == CB_ERR ? -1 : item), 0);
+    if (item == CB_ERR)
+        SetWindowTextA(combo, text.c_str());
 }
 
 bool PanelBinding::onScroll(HWND control, int code)
@@ -86,14 +122,7 @@ bool PanelBinding::onScroll(HWND control, int code)
 
 void PanelBinding::setComboText(const std::string &text)
 {
-    // The list follows the text, so that the open list and the arrow keys start from it.
-    HWND combo = controls_[form1::Combo1];
-    LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                reinterpret_cast<LPARAM>(text.c_str()));
-    if (item != CB_ERR)
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-    else
-        SetWindowTextA(combo, text.c_str());
+    showComboText(text);
 }
 
 void PanelBinding::selectOption(Option which)

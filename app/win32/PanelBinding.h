@@ -7,6 +7,9 @@
 #include "FormBuilder.h"
 #include "settings/PanelView.h"
 
+#include <optional>
+#include <string>
+
 namespace win32ui
 {
 
@@ -28,10 +31,13 @@ private:
     HWND option(settings::Option option) const;
     HWND slider(settings::Slider slider) const;
     void becameSelected(settings::Option option);
+    std::string comboText() const;
+    void showComboText(const std::string &text);
 
     const Controls &controls_;
     bool selected_[6] = {};
     int position_[2] = {};
+    std::optional<std::string> textBeforeList_; // while the combo's list is open
 };
 
 } // namespace win32ui

@@ -3,7 +3,8 @@
 // warm wineserver: the time from CreateProcess until the program's window is shown and its thread
 // is back waiting for input (Activate, with the panel's load, included). The launcher runs in a
 // client folder of its own with a filled game settings key, as a player's second and later starts
-// find it.
+// find it. Wine's own dialog programs (regedit, winecfg, notepad) run in the same rotation, as
+// peers: the time until their first window shows and waits for input.
 //
 //   win32_startup_bench.exe [runs]      (default 20 of each)
 #include "platform/win32.h"
@@ -25,6 +26,8 @@ struct Program {
     std::string path;
     const char *windowClass;
     std::vector<double> shown, idle;
+    // Wine's 32-bit regedit, winecfg and notepad start their 64-bit selves, which show the window.
+    bool windowOfAChild = false;
 };
 
 struct Search {
@@ -39,7 +42,7 @@ BOOL CALLBACK findShown(HWND window, LPARAM lParam)
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     char name[64];
-    if (owner == search->processId && IsWindowVisible(window) &&
+    if ((owner == search->processId || !search->processId) && IsWindowVisible(window) &&
         GetClassNameA(window, name, sizeof name) && !strcmp(name, search->windowClass)) {
         search->found = window;
         return FALSE;
@@ -69,15 +72,18 @@ Timing startOnce(const Program &program, const std::string &folder)
     std::string commandLine = "\"" + program.path + "\"";
     QueryPerformanceCounter(&start);
     if (!CreateProcessA(program.path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, folder.c_str(), &startup, &process))
+                        nullptr, folder.c_str(), &startup, &process)) {
+        std::fprintf(stderr, "%s: cannot start (%lu)\n", program.path.c_str(), GetLastError());
         return {};
-    Search search{process.dwProcessId, program.windowClass, nullptr};
-    for (int polls = 0; !search.found && polls < 20000; ++polls) {
-        EnumWindows(findShown, reinterpret_cast<LPARAM>(&search));
-        if (!search.found)
-            Sleep(0);
     }
-    QueryPerformanceCounter(&shown);
+    Search search{program.windowOfAChild ? 0 : process.dwProcessId, program.windowClass, nullptr};
+    for (;;) {
+        EnumWindows(findShown, reinterpret_cast<LPARAM>(&search));
+        QueryPerformanceCounter(&shown);
+        if (search.found || since(start, shown, frequency) > 15000)
+            break;
+        Sleep(0);
+    }
     LARGE_INTEGER idle;
     DWORD_PTR ignored;
     if (search.found)
@@ -121,10 +127,16 @@ int main(int argc, char **argv)
     int runs = argc > 1 ? std::atoi(argv[1]) : 20;
     fs::path folder = fs::temp_directory_path() / "krl-startup-bench";
     fs::create_directories(folder);
+    char windows[MAX_PATH] = {}, system[MAX_PATH] = {};
+    GetSystemWindowsDirectoryA(windows, MAX_PATH);
+    GetSystemDirectoryA(system, MAX_PATH);
     Program programs[] = {
         {"bare window", KRL_BARE_WINDOW_PATH, "BareReferenceWindow", {}, {}},
         {"controls alone", KRL_CONTROLS_WINDOW_PATH, "FormControlsWindow", {}, {}},
-        {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}}};
+        {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}},
+        {"regedit", std::string(windows) + "\\regedit.exe", "RegEdit_RegEdit", {}, {}, true},
+        {"winecfg", std::string(system) + "\\winecfg.exe", "#32770", {}, {}, true},
+        {"notepad", std::string(system) + "\\notepad.exe", "Notepad", {}, {}, true}};
     constexpr int count = sizeof programs / sizeof programs[0];
     const Program &bare = programs[0], &controls = programs[1], &launcher = programs[2];
     for (Program &program : programs) {
@@ -161,9 +173,12 @@ int main(int argc, char **argv)
         std::printf("  %-34s shown %.2f, idle %.2f%s\n", what, median(a.shown) / median(b.shown),
                     median(a.idle) / median(b.idle), note);
     };
-    ratios("launcher / bare window:", launcher, bare, " (target at most 1.20)");
+    ratios("launcher / controls alone:", launcher, controls, " (target at most 1.10)");
     ratios("controls alone / bare window:", controls, bare, " (what the controls cost)");
-    ratios("launcher / controls alone:", launcher, controls, " (what the launcher adds)");
+    ratios("launcher / bare window:", launcher, bare, "");
+    for (int i = 3; i < count; ++i)
+        ratios((std::string("launcher / ") + programs[i].name + ":").c_str(), launcher, programs[i],
+               " (Wine's own dialog program)");
     std::printf("  kestrin-launcher.exe: %.2f MB (target under 3 MB)\n",
                 static_cast<double>(fs::file_size(launcher.path)) / 1048576.0);
     return 0;

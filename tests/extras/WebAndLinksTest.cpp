@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
 #include <csignal>
 #include <unistd.h>
 
@@ -82,6 +83,47 @@ TEST_F(WindowTest, SiteThatIsDownLeavesTheWindowWorking)
     EXPECT_FALSE(loaded.first().first().toBool());
     click("Command6");
     EXPECT_TRUE(form.findChild<QWidget *>("Offline")->isVisible());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Enter and Esc press nothing in the form, but inside a pane they are the page's: Enter in a field
+// of the vote page sends its form.
+TEST_F(WindowTest, EnterInAPageSendsItsForm)
+{
+    TinyHttpServer site(
+        {{"/center.html", "<html><body>news</body></html>"},
+         {"/vote.html", "<html><body><form action=\"/voted.html\"><input name=\"who\">"
+                        "</form></body></html>"},
+         {"/voted.html", "<html><body>Thanks</body></html>"}});
+    if (!site.listen(QHostAddress(build::WebSiteHost), 80))
+        GTEST_SKIP() << "cannot listen on the web site's port 80: "
+                     << site.errorString().toStdString();
+    startWithPanes();
+    QWebEngineView *vote = view("ThongBao");
+    activateForKeys();
+    realClick(vote, {20, 10}); // into the field, as the player would
+    // Once the page is there, its field has the focus.
+    bool focused = false;
+    ASSERT_TRUE(waitFor([&] {
+        vote->page()->runJavaScript(
+            "var field = document.querySelector('input'); if (field) field.focus(); "
+            "document.activeElement ? document.activeElement.name : ''",
+            [&](const QVariant &name) { focused = focused || name.toString() == "who"; });
+        return focused;
+    }));
+    QString typed;
+    auto readField = [&] {
+        vote->page()->runJavaScript("document.querySelector('input').value",
+                                    [&](const QVariant &value) { typed = value.toString(); });
+        return typed.contains("e");
+    };
+    for (int tries = 0; tries < 3 && !typed.contains("e"); ++tries)
+        realKey(XK_e, readField);
+    ASSERT_TRUE(typed.contains("e")) << "the page took no key";
+    const QString sent = "/voted.html?who=" + typed;
+    EXPECT_TRUE(realKey(XK_Return, [&] { return site.requests.contains(sent); }))
+        << site.requests.join(" ").toStdString();
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(messages.isEmpty());
 }

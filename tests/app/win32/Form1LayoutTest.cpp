@@ -141,11 +141,13 @@ TEST_F(Form1LayoutTest, TabMovesThroughTheControlsInTabIndexOrder)
 
     SetForegroundWindow(launcher.window());
     std::vector<std::string> visited;
+    // From the first focus, the first stop, round the chain and back to it.
     for (std::size_t i = 0; i <= expected.size(); ++i) {
-        pressKey(VK_TAB);
+        if (i > 0)
+            pressKey(VK_TAB);
         settle(60);
         HWND focus = launcher.focus();
-        if (launcher.nameOf(focus).empty()) // the combo's text part
+        while (focus && launcher.nameOf(focus).empty()) // the combo's text part, a pane's page
             focus = GetParent(focus);
         visited.push_back(launcher.nameOf(focus));
     }
@@ -279,7 +281,9 @@ TEST_F(Form1LayoutTest, FontsColoursAndPicturesOnTheScreen)
 {
     HWND window = launcher.window();
     SetForegroundWindow(window);
-    SetFocus(nullptr);
+    // The focus, and its mark, in the combo's text part, whose ink is not measured.
+    RECT combo = onScreen(launcher.control("Combo1"));
+    clickAt({combo.left + 10, (combo.top + combo.bottom) / 2});
     settle();
     // Each text is in the form's font, bold where the table says so: its ink is nearer to that
     // of the same text drawn bold than drawn regular, or the other way round. The ink of an
