@@ -103,7 +103,8 @@ TEST(Form1DpiTest, TheProgramFileDeclaresItselfDpiAwareAndRunsAsTheInvoker)
                             "WindowsSettings\">true</dpiAware>"),
               std::string::npos)
         << manifest;
-    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+    // No execution level: the launcher shares the client's view of the machine's settings.
+    EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos) << manifest;
 }
 
 } // namespace
