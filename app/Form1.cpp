@@ -78,10 +78,13 @@ Form1::Form1() : ui(new Ui::Form1)
     tabOrder_ = new app::TabOrder(this);
     connectHandlers();
 
-    // The store's one message, the format message, shows as the launcher's own message box.
-    Reg::SetMessageSink([](const std::string &prompt) {
+    // The store's format message and a change that cannot be stored show as the launcher's own
+    // message boxes.
+    auto show = [](const std::string &prompt) {
         app::ShowMessage(QString::fromLocal8Bit(prompt.c_str()));
-    });
+    };
+    Reg::SetMessageSink(show);
+    settings::SetPanelMessageSink(show);
 }
 
 Form1::~Form1() = default;
