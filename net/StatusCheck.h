@@ -1,5 +1,11 @@
 #pragma once
-// What the status panel decides, the same in both windows.
+// What the status panel decides, the same in both windows: the probe started at start-up, the
+// address box filled, and "Check Status". A check tells whether the server answers now: a probe
+// that has ended, failed or was refused is started again towards the server, and the check shows
+// Online once that connection is made, or Offline once it fails or kCheckWaitMilliseconds pass.
+// The window never waits: the outcome comes through its event loop. The pictures keep their
+// rules: Image1 goes for good with the first outcome, and no status picture once shown is hidden
+// again.
 #include "SocketStateMachine.h"
 
 #include <string>
@@ -14,10 +20,56 @@ inline int StatusProbePortNumber()
     return std::stoi(StatusProbePort);
 }
 
-// "Check Status": the probe's state at the moment of the check shows Online, or else Offline.
-constexpr bool CheckShowsOnline(int state)
+// How long a check waits for a connection under way before it shows Offline.
+constexpr int kCheckWaitMilliseconds = 3000;
+
+// A window's status panel: its address box, its three pictures, its probe socket and a timer.
+class StatusPanelView
 {
-    return state == sckConnected;
-}
+public:
+    virtual ~StatusPanelView() = default;
+    virtual void setAddressText(const std::string &text) = 0;
+    // Makes Online (or Offline) visible, and Image1 invisible.
+    virtual void showOutcome(bool online) = 0;
+    virtual int probeState() const = 0;
+    // Ends the probe's connection, if any, and connects anew to host:port without waiting. A
+    // socket that cannot be made leaves the probe in error; nothing is thrown.
+    virtual void connectProbe(const std::string &host, int port) = 0;
+    // One shot: StatusDecision::waitEnded() once the time has passed, unless stopped first.
+    virtual void startWaitTimer(int milliseconds) = 0;
+    virtual void stopWaitTimer() = 0;
+};
+
+// The probe in a state: connected, under way (a look-up or a handshake), or over (closed, ended
+// by the peer, failed).
+enum class ProbeStage { Connected, UnderWay, Over };
+ProbeStage probeStage(int state);
+
+class StatusDecision
+{
+public:
+    // `serverAddress` is the server this launcher was built for.
+    StatusDecision(StatusPanelView &view, std::string serverAddress);
+
+    // Points the probe at the server's port 80 and starts it, without waiting.
+    void StartStatusProbe();
+    // Fills the address box from a look-up of its own.
+    void FillServerAddressBox();
+    // "Check Status".
+    void Command6_Click();
+    // The window calls these: the probe's state has changed; the wait timer has run out.
+    void probeChanged();
+    void waitEnded();
+
+    bool waiting() const { return waiting_; }
+
+private:
+    void connect();
+    void finish(bool online);
+
+    StatusPanelView &view_;
+    std::string serverAddress_;
+    bool waiting_ = false;
+};
 
 } // namespace net

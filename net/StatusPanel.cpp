@@ -1,41 +1,58 @@
 #include "StatusPanel.h"
 
-#include "GetIP.h"
-#include "StatusCheck.h"
-
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace net
 {
 
 StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T, std::string serverAddress,
                          QObject *parent)
-    : QObject(parent), c_(controls), T_(T), serverAddress_(std::move(serverAddress))
+    : QObject(parent), c_(controls), T_(T), wait_(new QTimer(this)),
+      decision_(*this, std::move(serverAddress))
 {
+    wait_->setSingleShot(true);
+    connect(wait_, &QTimer::timeout, this, [this] { decision_.waitEnded(); });
+    connect(T_, &StatusSocket::stateChanged, this, [this] { decision_.probeChanged(); });
 }
 
-void StatusPanel::StartStatusProbe()
+void StatusPanel::setAddressText(const std::string &text)
 {
-    T_->RemoteHost = QString::fromStdString(GetIP(serverAddress_));
-    T_->RemotePort = StatusProbePortNumber();
+    c_.Text1->setText(QString::fromStdString(text));
+}
+
+void StatusPanel::showOutcome(bool online)
+{
+    // Once both status pictures have been shown, both stay visible; the latest outcome lies on
+    // top, so that the picture seen is the last check's.
+    QLabel *picture = online ? c_.Online : c_.Offline;
+    picture->setVisible(true);
+    picture->raise();
+    c_.Image1->setVisible(false);
+}
+
+int StatusPanel::probeState() const
+{
+    return T_->State();
+}
+
+void StatusPanel::connectProbe(const std::string &host, int port)
+{
+    T_->Close();
+    T_->RemoteHost = QString::fromStdString(host);
+    T_->RemotePort = port;
     T_->Connect();
 }
 
-void StatusPanel::FillServerAddressBox()
+void StatusPanel::startWaitTimer(int milliseconds)
 {
-    c_.Text1->setText(QString::fromStdString(GetIP(serverAddress_)));
+    wait_->start(milliseconds);
 }
 
-void StatusPanel::Command6_Click()
+void StatusPanel::stopWaitTimer()
 {
-    // The pictures only change their visibility: once both status pictures have been shown,
-    // both stay visible, and Online lies above Offline.
-    if (CheckShowsOnline(T_->State()))
-        c_.Online->setVisible(true);
-    else
-        c_.Offline->setVisible(true);
-    c_.Image1->setVisible(false);
+    wait_->stop();
 }
 
 } // namespace net

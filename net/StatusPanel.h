@@ -1,6 +1,8 @@
 #pragma once
-// The status panel: the server address box, filled once at start-up, and "Check Status", which
-// shows whether the status probe, opened once at start-up towards the server, is connected.
+// The status panel of the Qt window: the server address box, filled once at start-up, and
+// "Check Status", which shows whether the server answers now. What it decides is StatusDecision's
+// (StatusCheck.h); this binds the window's controls, the probe socket and a timer to it.
+#include "StatusCheck.h"
 #include "StatusSocket.h"
 
 #include <QObject>
@@ -9,6 +11,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 
 namespace net
 {
@@ -18,7 +21,7 @@ struct StatusControls {
     QLabel *Image1, *Offline, *Online;
 };
 
-class StatusPanel : public QObject
+class StatusPanel : public QObject, private StatusPanelView
 {
     Q_OBJECT
 public:
@@ -27,16 +30,24 @@ public:
                 QObject *parent);
 
     // Points the probe at the server's port 80 and starts it, without waiting.
-    void StartStatusProbe();
+    void StartStatusProbe() { decision_.StartStatusProbe(); }
     // Fills the address box from a look-up of its own.
-    void FillServerAddressBox();
+    void FillServerAddressBox() { decision_.FillServerAddressBox(); }
     // "Check Status".
-    void Command6_Click();
+    void Command6_Click() { decision_.Command6_Click(); }
 
 private:
+    void setAddressText(const std::string &text) override;
+    void showOutcome(bool online) override;
+    int probeState() const override;
+    void connectProbe(const std::string &host, int port) override;
+    void startWaitTimer(int milliseconds) override;
+    void stopWaitTimer() override;
+
     StatusControls c_;
     StatusSocket *T_;
-    std::string serverAddress_;
+    QTimer *wait_;
+    StatusDecision decision_;
 };
 
 } // namespace net

@@ -44,7 +44,7 @@ void StatusSocket::Connect()
         return;
     }
     // The look-up blocks; its answer comes back through the event loop, to a socket that still
-    // exists then.
+    // exists then and still waits for this look-up (not closed and connecting anew since).
     lookup_ = std::make_shared<Lookup>();
     lookup_->socket = this;
     std::thread([lookup = lookup_, name = host.toStdString()] {
@@ -56,18 +56,37 @@ void StatusSocket::Connect()
         std::lock_guard<std::mutex> hold(lookup->mutex);
         if (StatusSocket *socket = lookup->socket)
             QMetaObject::invokeMethod(
-                socket, [socket, ok, found] { socket->lookedUp(ok, found); }, Qt::QueuedConnection);
+                socket,
+                [socket, lookup, ok, found] {
+                    if (socket->lookup_ == lookup)
+                        socket->lookedUp(ok, found);
+                },
+                Qt::QueuedConnection);
     }).detach();
+}
+
+void StatusSocket::Close()
+{
+    if (lookup_) {
+        std::lock_guard<std::mutex> hold(lookup_->mutex);
+        lookup_->socket = nullptr;
+    }
+    lookup_.reset();
+    closeSocket();
+    machine_.close();
 }
 
 void StatusSocket::lookedUp(bool found, in_addr address)
 {
+    lookup_.reset();
     if (!found) {
         fail();
+        emit stateChanged();
         return;
     }
     if (machine_.hostResolved() && machine_.connecting())
         startConnecting(address);
+    emit stateChanged();
 }
 
 void StatusSocket::startConnecting(in_addr address)
@@ -85,7 +104,10 @@ void StatusSocket::startConnecting(in_addr address)
         connectDone();
     } else if (errno == EINPROGRESS) {
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { connectDone(); });
+        connect(notifier_, &QSocketNotifier::activated, this, [this] {
+            connectDone();
+            emit stateChanged();
+        });
     } else {
         fail();
     }
@@ -120,6 +142,7 @@ void StatusSocket::readable()
         machine_.failed();
     }
     closeSocket();
+    emit stateChanged();
 }
 
 void StatusSocket::fail()

@@ -31,11 +31,19 @@ public:
 
     // Starts connecting to RemoteHost:RemotePort and returns at once: a dotted address is
     // connected to straight away, a name is first looked up in the background; a host that
-    // cannot be looked up leaves the socket in error. Throws std::logic_error when the socket is
-    // not closed.
+    // cannot be looked up, or a socket that cannot be made, leaves the socket in error. Throws
+    // std::logic_error when the socket is not closed.
     void Connect();
+    // Ends the connection or the look-up under way; the socket is closed and may connect again.
+    void Close();
     int State() const { return machine_.state(); }
 
+signals:
+    // The state has changed by itself: the look-up answered, the connection was made, ended or
+    // failed.
+    void stateChanged();
+
+public:
     struct Lookup; // a host look-up under way, which may outlive the socket
 
 private:

@@ -6,6 +6,7 @@
 #include "SocketStateMachine.h"
 #include "platform/win32.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace net
 class WinsockSocket
 {
 public:
-    // Throws PlatformError when the socket library or the socket's window cannot be set up.
+    // Where the socket library or the socket's window cannot be set up, every Connect fails:
+    // the socket goes to its error state.
     WinsockSocket();
     ~WinsockSocket();
     WinsockSocket(const WinsockSocket &) = delete;
@@ -26,17 +28,31 @@ public:
 
     // Starts connecting to RemoteHost:RemotePort and returns at once: a dotted address is
     // connected to straight away, a name is first looked up in the background. A host that is
-    // empty or no address leaves the socket in error. Throws PlatformError when no socket can be
-    // made, and std::logic_error when the socket is not closed.
+    // empty or no address, and a socket that cannot be made, leave the socket in error. Throws
+    // std::logic_error when the socket is not closed.
     void Connect();
+    // Ends the connection or the look-up under way; the socket is closed and may connect again.
+    void Close();
     int State() const { return machine_.state(); }
+
+    // Called when the state has changed by itself: the look-up answered, the connection was
+    // made, ended or failed.
+    std::function<void()> onStateChanged;
+
+    // A one-shot timer on the socket's window, for whoever waits on the socket: onTimer runs
+    // once the time has passed, unless stopped first.
+    void startTimer(int milliseconds);
+    void stopTimer();
+    std::function<void()> onTimer;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void startConnecting(in_addr address);
+    void changed();
     void onSelect(SOCKET socket, LPARAM lParam);
     void onLookup(HANDLE lookup, LPARAM lParam);
 
+    bool started_ = false;
     HWND window_ = nullptr;
     SOCKET socket_ = INVALID_SOCKET;
     HANDLE lookup_ = nullptr;

@@ -1,0 +1,89 @@
+#include "StatusCheck.h"
+
+#include "GetIP.h"
+
+#include <utility>
+
+namespace net
+{
+
+ProbeStage probeStage(int state)
+{
+    switch (state) {
+    case sckConnected:
+        return ProbeStage::Connected;
+    case sckClosed:
+    case sckClosing:
+    case sckError:
+        return ProbeStage::Over;
+    default:
+        return ProbeStage::UnderWay;
+    }
+}
+
+StatusDecision::StatusDecision(StatusPanelView &view, std::string serverAddress)
+    : view_(view), serverAddress_(std::move(serverAddress))
+{
+}
+
+void StatusDecision::StartStatusProbe()
+{
+    connect();
+}
+
+void StatusDecision::FillServerAddressBox()
+{
+    view_.setAddressText(GetIP(serverAddress_));
+}
+
+void StatusDecision::connect()
+{
+    view_.connectProbe(GetIP(serverAddress_), StatusProbePortNumber());
+}
+
+void StatusDecision::Command6_Click()
+{
+    if (waiting_)
+        return; // the check under way gives the answer
+    if (probeStage(view_.probeState()) == ProbeStage::Over)
+        connect();
+    switch (probeStage(view_.probeState())) {
+    case ProbeStage::Connected:
+        return view_.showOutcome(true);
+    case ProbeStage::Over:
+        return view_.showOutcome(false); // no socket could be made, or refused at once
+    case ProbeStage::UnderWay:
+        waiting_ = true;
+        view_.startWaitTimer(kCheckWaitMilliseconds);
+        return;
+    }
+}
+
+void StatusDecision::probeChanged()
+{
+    if (!waiting_)
+        return;
+    switch (probeStage(view_.probeState())) {
+    case ProbeStage::Connected:
+        return finish(true);
+    case ProbeStage::Over:
+        return finish(false);
+    case ProbeStage::UnderWay:
+        return;
+    }
+}
+
+void StatusDecision::waitEnded()
+{
+    if (waiting_)
+        finish(false);
+}
+
+void StatusDecision::finish(bool online)
+{
+    waiting_ = false;
+    view_.stopWaitTimer();
+    view_.showOutcome(online);
+}
+
+} // namespace net
