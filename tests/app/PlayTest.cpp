@@ -8,10 +8,13 @@
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 
+#include "extras/WebPane.h"
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -145,6 +148,34 @@ TEST_F(PlayTest, AnAddressThatCannotBeWrittenShowsWhyAndStartsNoClient)
             EXPECT_FALSE(settings::ReadGameValue("Server1").hasValue()); // the key not made
     }
     messages.clear();
+}
+
+// Without the browser engine (none where the launcher looks for it) the panes stay empty but for
+// a short text, no message comes, and Play works.
+TEST_F(PlayTest, WithoutTheBrowserEngineThePanesSaySoAndPlayStillWorks)
+{
+    QTemporaryDir empty;
+    const QByteArray before = qgetenv(WebPane::PluginDirVariable);
+    qputenv(WebPane::PluginDirVariable, empty.path().toLocal8Bit());
+    folder.installStandIn();
+    startWithPanes();
+    qputenv(WebPane::PluginDirVariable, before);
+    for (const char *name : {"Account", "ThongBao"}) {
+        auto *pane = control<WebPane>(name);
+        EXPECT_EQ(pane->view(), nullptr) << name;
+        auto *text = pane->findChild<QLabel *>("unavailable");
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_TRUE(text->isVisible()) << name;
+        EXPECT_EQ(text->text().toStdString(),
+                  "This page cannot be shown here: the launcher's browser engine cannot be "
+                  "loaded. \"Home Page\" opens the site in the web browser.");
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    play("10.1.2.3");
+    EXPECT_FALSE(form.isVisible());
+    QStringList report = folder.awaitStandInReport();
+    ASSERT_GE(report.size(), 3);
+    EXPECT_EQ(report[2], "Server1=10.1.2.3");
 }
 
 TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)
