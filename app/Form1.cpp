@@ -19,7 +19,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <exception>
+#include <optional>
 
 namespace
 {
@@ -251,13 +251,8 @@ void Form1::Command7_Click()
 
 void Form1::guarded(const std::function<void()> &handler)
 {
-    try {
-        handler();
-    } catch (const std::exception &failure) {
-        endWithFailure(failure.what());
-    } catch (...) {
-        endWithFailure("a failure of unknown kind");
-    }
+    if (std::optional<std::string> failure = app::RunGuarded(handler))
+        endWithFailure(*failure);
 }
 
 void Form1::endWithFailure(const std::string &what)

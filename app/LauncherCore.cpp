@@ -10,6 +10,7 @@
 #include "settings/GameSettings.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace app
 {
@@ -76,6 +77,18 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
     }
     settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
     return true;
+}
+
+std::optional<std::string> RunGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return std::nullopt;
+    } catch (const std::exception &failure) {
+        return std::string(failure.what());
+    } catch (...) {
+        return std::string("a failure of unknown kind");
+    }
 }
 
 Message UnhandledFailureMessage(const std::string &what)

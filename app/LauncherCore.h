@@ -6,6 +6,7 @@
 #include "platform/registry.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace app
@@ -50,6 +51,10 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
                     const std::function<void()> &whileStarting = {});
 
 Message UnwrittenAddressMessage(const std::string &valueName, platform::RegStatus status);
+
+// Runs a handler, catching what it does not handle, for every window and start-up: the failure's
+// text, or nothing when the handler ran through.
+std::optional<std::string> RunGuarded(const std::function<void()> &handler);
 
 // The message for a failure that nothing handled; the launcher ends after it with exit code 1.
 Message UnhandledFailureMessage(const std::string &what);

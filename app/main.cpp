@@ -1,12 +1,13 @@
 // The launcher: started from the game client's folder, it takes nothing from its command line.
 #include "FontConfigLoad.h"
 #include "Form1.h"
+#include "LauncherCore.h"
 #include "extras/EngineArguments.h"
 
 #include <QApplication>
 
 #include <cstdlib>
-#include <exception>
+#include <optional>
 
 int main(int argc, char **argv)
 {
@@ -19,16 +20,13 @@ int main(int argc, char **argv)
 
     fontConfig.wait();
     Form1 form;
-    try {
-        if (!form.Load())
-            return 0;
-    } catch (const std::exception &failure) {
-        Form1::ShowUnhandledFailure(failure.what());
-        return 1;
-    } catch (...) {
-        Form1::ShowUnhandledFailure("a failure of unknown kind");
+    bool loaded = false;
+    if (std::optional<std::string> failure = app::RunGuarded([&] { loaded = form.Load(); })) {
+        Form1::ShowUnhandledFailure(*failure);
         return 1;
     }
+    if (!loaded)
+        return 0;
     form.showCentred();
     return application.exec();
 }

@@ -9,7 +9,7 @@
 #include "settings/PanelHandlers.h"
 #include "store/Reg.h"
 
-#include <exception>
+#include <optional>
 #include <vector>
 
 namespace win32ui
@@ -267,14 +267,10 @@ void Form1::unload()
 
 void Form1::guarded(const std::function<void()> &handler)
 {
-    try {
-        handler();
+    std::optional<std::string> failure = app::RunGuarded(handler);
+    if (!failure)
         return;
-    } catch (const std::exception &failure) {
-        showMessage(app::UnhandledFailureMessage(failure.what()));
-    } catch (...) {
-        showMessage(app::UnhandledFailureMessage("a failure of unknown kind"));
-    }
+    showMessage(app::UnhandledFailureMessage(*failure));
     exitCode_ = 1;
     unload();
 }
