@@ -21,9 +21,14 @@ ProbeStage probeStage(int state)
     }
 }
 
-StatusDecision::StatusDecision(StatusPanelView &view, std::string serverAddress)
-    : view_(view), serverAddress_(std::move(serverAddress))
+StatusDecision::StatusDecision(StatusPanelView &view, StatusProbe &probe, std::string serverAddress)
+    : view_(view), probe_(probe), serverAddress_(std::move(serverAddress))
 {
+    probe_.onStateChanged = [this] { probeChanged(); };
+    probe_.onWaitEnded = [this] {
+        if (waiting_)
+            finish(false);
+    };
 }
 
 void StatusDecision::StartStatusProbe()
@@ -38,23 +43,23 @@ void StatusDecision::FillServerAddressBox()
 
 void StatusDecision::connect()
 {
-    view_.connectProbe(GetIP(serverAddress_), StatusProbePortNumber());
+    probe_.connectTo(GetIP(serverAddress_), StatusProbePortNumber());
 }
 
 void StatusDecision::Command6_Click()
 {
     if (waiting_)
         return; // the check under way gives the answer
-    if (probeStage(view_.probeState()) == ProbeStage::Over)
+    if (probeStage(probe_.probeState()) == ProbeStage::Over)
         connect();
-    switch (probeStage(view_.probeState())) {
+    switch (probeStage(probe_.probeState())) {
     case ProbeStage::Connected:
         return view_.showOutcome(true);
     case ProbeStage::Over:
         return view_.showOutcome(false); // no socket could be made, or refused at once
     case ProbeStage::UnderWay:
         waiting_ = true;
-        view_.startWaitTimer(kCheckWaitMilliseconds);
+        probe_.startWaitTimer(kCheckWaitMilliseconds);
         return;
     }
 }
@@ -63,7 +68,7 @@ void StatusDecision::probeChanged()
 {
     if (!waiting_)
         return;
-    switch (probeStage(view_.probeState())) {
+    switch (probeStage(probe_.probeState())) {
     case ProbeStage::Connected:
         return finish(true);
     case ProbeStage::Over:
@@ -73,16 +78,10 @@ void StatusDecision::probeChanged()
     }
 }
 
-void StatusDecision::waitEnded()
-{
-    if (waiting_)
-        finish(false);
-}
-
 void StatusDecision::finish(bool online)
 {
     waiting_ = false;
-    view_.stopWaitTimer();
+    probe_.stopWaitTimer();
     view_.showOutcome(online);
 }
 

@@ -8,6 +8,7 @@
 // again.
 #include "SocketStateMachine.h"
 
+#include <functional>
 #include <string>
 
 namespace net
@@ -23,7 +24,25 @@ inline int StatusProbePortNumber()
 // How long a check waits for a connection under way before it shows Offline.
 constexpr int kCheckWaitMilliseconds = 3000;
 
-// A window's status panel: its address box, its three pictures, its probe socket and a timer.
+// The probe as the decision drives it; each window's probe socket is one. It calls
+// onStateChanged when its state changes by itself (a look-up answered, a connection made, ended
+// or failed) and onWaitEnded when its wait timer has run out.
+class StatusProbe
+{
+public:
+    virtual ~StatusProbe() = default;
+    virtual int probeState() const = 0;
+    // Ends the connection, if any, and connects anew to host:port without waiting. A socket that
+    // cannot be made leaves the probe in error; nothing is thrown.
+    virtual void connectTo(const std::string &host, int port) = 0;
+    // One shot, unless stopped first.
+    virtual void startWaitTimer(int milliseconds) = 0;
+    virtual void stopWaitTimer() = 0;
+
+    std::function<void()> onStateChanged, onWaitEnded;
+};
+
+// A window's status panel: its address box and its three pictures.
 class StatusPanelView
 {
 public:
@@ -31,13 +50,6 @@ public:
     virtual void setAddressText(const std::string &text) = 0;
     // Makes Online (or Offline) visible, and Image1 invisible.
     virtual void showOutcome(bool online) = 0;
-    virtual int probeState() const = 0;
-    // Ends the probe's connection, if any, and connects anew to host:port without waiting. A
-    // socket that cannot be made leaves the probe in error; nothing is thrown.
-    virtual void connectProbe(const std::string &host, int port) = 0;
-    // One shot: StatusDecision::waitEnded() once the time has passed, unless stopped first.
-    virtual void startWaitTimer(int milliseconds) = 0;
-    virtual void stopWaitTimer() = 0;
 };
 
 // The probe in a state: connected, under way (a look-up or a handshake), or over (closed, ended
@@ -49,7 +61,7 @@ class StatusDecision
 {
 public:
     // `serverAddress` is the server this launcher was built for.
-    StatusDecision(StatusPanelView &view, std::string serverAddress);
+    StatusDecision(StatusPanelView &view, StatusProbe &probe, std::string serverAddress);
 
     // Points the probe at the server's port 80 and starts it, without waiting.
     void StartStatusProbe();
@@ -57,17 +69,15 @@ public:
     void FillServerAddressBox();
     // "Check Status".
     void Command6_Click();
-    // The window calls these: the probe's state has changed; the wait timer has run out.
-    void probeChanged();
-    void waitEnded();
-
     bool waiting() const { return waiting_; }
 
 private:
+    void probeChanged();
     void connect();
     void finish(bool online);
 
     StatusPanelView &view_;
+    StatusProbe &probe_;
     std::string serverAddress_;
     bool waiting_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -22,7 +23,38 @@ struct StatusSocket::Lookup {
     StatusSocket *socket = nullptr;
 };
 
-StatusSocket::StatusSocket(QObject *parent) : QObject(parent) {}
+StatusSocket::StatusSocket(QObject *parent) : QObject(parent), wait_(new QTimer(this))
+{
+    wait_->setSingleShot(true);
+    connect(wait_, &QTimer::timeout, this, [this] {
+        if (onWaitEnded)
+            onWaitEnded();
+    });
+}
+
+void StatusSocket::connectTo(const std::string &host, int port)
+{
+    Close();
+    RemoteHost = QString::fromStdString(host);
+    RemotePort = port;
+    Connect();
+}
+
+void StatusSocket::startWaitTimer(int milliseconds)
+{
+    wait_->start(milliseconds);
+}
+
+void StatusSocket::stopWaitTimer()
+{
+    wait_->stop();
+}
+
+void StatusSocket::changed()
+{
+    if (onStateChanged)
+        onStateChanged();
+}
 
 StatusSocket::~StatusSocket()
 {
@@ -81,12 +113,12 @@ void StatusSocket::lookedUp(bool found, in_addr address)
     lookup_.reset();
     if (!found) {
         fail();
-        emit stateChanged();
+        changed();
         return;
     }
     if (machine_.hostResolved() && machine_.connecting())
         startConnecting(address);
-    emit stateChanged();
+    changed();
 }
 
 void StatusSocket::startConnecting(in_addr address)
@@ -106,7 +138,7 @@ void StatusSocket::startConnecting(in_addr address)
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] {
             connectDone();
-            emit stateChanged();
+            changed();
         });
     } else {
         fail();
@@ -142,7 +174,7 @@ void StatusSocket::readable()
         machine_.failed();
     }
     closeSocket();
-    emit stateChanged();
+    changed();
 }
 
 void StatusSocket::fail()

@@ -7,6 +7,7 @@
 // library would bring some ten shared libraries into the program's start (Kerberos, the proxy
 // library and more) for one connect.
 #include "SocketStateMachine.h"
+#include "StatusCheck.h"
 
 #include <QObject>
 #include <QString>
@@ -15,11 +16,12 @@
 #include <netinet/in.h>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace net
 {
 
-class StatusSocket : public QObject
+class StatusSocket : public QObject, public StatusProbe
 {
     Q_OBJECT
 public:
@@ -38,12 +40,12 @@ public:
     void Close();
     int State() const { return machine_.state(); }
 
-signals:
-    // The state has changed by itself: the look-up answered, the connection was made, ended or
-    // failed.
-    void stateChanged();
+    // The probe as the status panel's decision drives it.
+    int probeState() const override { return State(); }
+    void connectTo(const std::string &host, int port) override;
+    void startWaitTimer(int milliseconds) override;
+    void stopWaitTimer() override;
 
-public:
     struct Lookup; // a host look-up under way, which may outlive the socket
 
 private:
@@ -53,10 +55,12 @@ private:
     void readable();
     void fail();
     void closeSocket();
+    void changed();
 
     int fd_ = -1;
     QSocketNotifier *notifier_ = nullptr;
     std::shared_ptr<Lookup> lookup_;
+    QTimer *wait_ = nullptr;
     SocketStateMachine machine_;
 };
 

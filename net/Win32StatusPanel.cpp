@@ -5,7 +5,7 @@ namespace net
 
 Win32StatusPanel::Win32StatusPanel(const Win32StatusControls &controls, WinsockSocket *T,
                                    std::string serverAddress)
-    : c_(controls), T_(T), decision_(*this, std::move(serverAddress))
+    : c_(controls), decision_(*this, *T, std::move(serverAddress))
 {
     // The three pictures lie in one place: each is clipped by those above it. Online starts
     // directly above Offline, whatever order the window made them in; an outcome shown later
@@ -14,8 +14,6 @@ Win32StatusPanel::Win32StatusPanel(const Win32StatusControls &controls, WinsockS
         SetWindowLongA(picture, GWL_STYLE, GetWindowLongA(picture, GWL_STYLE) | WS_CLIPSIBLINGS);
     SetWindowPos(c_.Offline, c_.Online, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    T_->onStateChanged = [this] { decision_.probeChanged(); };
-    T_->onTimer = [this] { decision_.waitEnded(); };
 }
 
 void Win32StatusPanel::setAddressText(const std::string &text)
@@ -32,29 +30,6 @@ void Win32StatusPanel::showOutcome(bool online)
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     ShowWindow(picture, SW_SHOW);
     ShowWindow(c_.Image1, SW_HIDE);
-}
-
-int Win32StatusPanel::probeState() const
-{
-    return T_->State();
-}
-
-void Win32StatusPanel::connectProbe(const std::string &host, int port)
-{
-    T_->Close();
-    T_->RemoteHost = host;
-    T_->RemotePort = port;
-    T_->Connect();
-}
-
-void Win32StatusPanel::startWaitTimer(int milliseconds)
-{
-    T_->startTimer(milliseconds);
-}
-
-void Win32StatusPanel::stopWaitTimer()
-{
-    T_->stopTimer();
 }
 
 } // namespace net

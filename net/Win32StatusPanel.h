@@ -1,7 +1,7 @@
 #pragma once
 // The status panel of the Win32 window: the server address box, filled once at start-up, and
 // "Check Status", which shows whether the server answers now. What it decides is StatusDecision's
-// (StatusCheck.h); this binds the window's controls, the probe socket and its timer to it.
+// (StatusCheck.h), over the probe socket T; this binds the window's controls to it.
 #include "StatusCheck.h"
 #include "WinsockSocket.h"
 #include "platform/win32.h"
@@ -33,13 +33,8 @@ public:
 private:
     void setAddressText(const std::string &text) override;
     void showOutcome(bool online) override;
-    int probeState() const override;
-    void connectProbe(const std::string &host, int port) override;
-    void startWaitTimer(int milliseconds) override;
-    void stopWaitTimer() override;
 
     Win32StatusControls c_;
-    WinsockSocket *T_;
     StatusDecision decision_;
 };
 

@@ -106,15 +106,23 @@ void WinsockSocket::startConnecting(in_addr address)
         machine_.failed();
 }
 
-void WinsockSocket::startTimer(int milliseconds)
+void WinsockSocket::connectTo(const std::string &host, int port)
+{
+    Close();
+    RemoteHost = host;
+    RemotePort = port;
+    Connect();
+}
+
+void WinsockSocket::startWaitTimer(int milliseconds)
 {
     if (!window_ || !SetTimer(window_, kTimerId, static_cast<UINT>(milliseconds), nullptr)) {
-        if (onTimer)
-            onTimer(); // no timer to be had: the time is up at once
+        if (onWaitEnded)
+            onWaitEnded(); // no timer to be had: the time is up at once
     }
 }
 
-void WinsockSocket::stopTimer()
+void WinsockSocket::stopWaitTimer()
 {
     if (window_)
         KillTimer(window_, kTimerId);
@@ -174,9 +182,9 @@ LRESULT CALLBACK WinsockSocket::windowProc(HWND window, UINT message, WPARAM wPa
         return 0;
     }
     if (self && message == WM_TIMER && wParam == kTimerId) {
-        self->stopTimer();
-        if (self->onTimer)
-            self->onTimer();
+        self->stopWaitTimer();
+        if (self->onWaitEnded)
+            self->onWaitEnded();
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -4,16 +4,16 @@
 // of the socket's own, so the window that holds it routes nothing; the thread's message loop is
 // all it needs. Its states are the shared state machine's numbers (7 is connected).
 #include "SocketStateMachine.h"
+#include "StatusCheck.h"
 #include "platform/win32.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace net
 {
 
-class WinsockSocket
+class WinsockSocket : public StatusProbe
 {
 public:
     // Where the socket library or the socket's window cannot be set up, every Connect fails:
@@ -35,15 +35,12 @@ public:
     void Close();
     int State() const { return machine_.state(); }
 
-    // Called when the state has changed by itself: the look-up answered, the connection was
-    // made, ended or failed.
-    std::function<void()> onStateChanged;
-
-    // A one-shot timer on the socket's window, for whoever waits on the socket: onTimer runs
-    // once the time has passed, unless stopped first.
-    void startTimer(int milliseconds);
-    void stopTimer();
-    std::function<void()> onTimer;
+    // The probe as the status panel's decision drives it; the wait timer is one on the socket's
+    // window.
+    int probeState() const override { return State(); }
+    void connectTo(const std::string &host, int port) override;
+    void startWaitTimer(int milliseconds) override;
+    void stopWaitTimer() override;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
