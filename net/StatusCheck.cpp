@@ -21,6 +21,14 @@ ProbeStage probeStage(int state)
     }
 }
 
+void StatusProbe::connectTo(const std::string &host, int port)
+{
+    Close();
+    RemoteHost = host;
+    RemotePort = port;
+    Connect();
+}
+
 StatusDecision::StatusDecision(StatusPanelView &view, StatusProbe &probe, std::string serverAddress)
     : view_(view), probe_(probe), serverAddress_(std::move(serverAddress))
 {
@@ -50,9 +58,9 @@ void StatusDecision::Command6_Click()
 {
     if (waiting_)
         return; // the check under way gives the answer
-    if (probeStage(probe_.probeState()) == ProbeStage::Over)
+    if (probeStage(probe_.State()) == ProbeStage::Over)
         connect();
-    switch (probeStage(probe_.probeState())) {
+    switch (probeStage(probe_.State())) {
     case ProbeStage::Connected:
         return view_.showOutcome(true);
     case ProbeStage::Over:
@@ -68,7 +76,7 @@ void StatusDecision::probeChanged()
 {
     if (!waiting_)
         return;
-    switch (probeStage(probe_.probeState())) {
+    switch (probeStage(probe_.State())) {
     case ProbeStage::Connected:
         return finish(true);
     case ProbeStage::Over:

@@ -24,22 +24,36 @@ inline int StatusProbePortNumber()
 // How long a check waits for a connection under way before it shows Offline.
 constexpr int kCheckWaitMilliseconds = 3000;
 
-// The probe as the decision drives it; each window's probe socket is one. It calls
-// onStateChanged when its state changes by itself (a look-up answered, a connection made, ended
-// or failed) and onWaitEnded when its wait timer has run out.
+// The status probe's socket, as each window has one: a TCP client that connects in the
+// background while the window goes on.
 class StatusProbe
 {
 public:
     virtual ~StatusProbe() = default;
-    virtual int probeState() const = 0;
-    // Ends the connection, if any, and connects anew to host:port without waiting. A socket that
-    // cannot be made leaves the probe in error; nothing is thrown.
-    virtual void connectTo(const std::string &host, int port) = 0;
-    // One shot, unless stopped first.
+
+    std::string RemoteHost; // a dotted address, or a name that is looked up first
+    int RemotePort = 0;
+
+    // Starts connecting to RemoteHost:RemotePort and returns at once. A host that cannot be
+    // looked up, and a socket that cannot be made, leave the socket in error; nothing is thrown
+    // for them. Throws std::logic_error when the socket is not closed.
+    virtual void Connect() = 0;
+    // Ends the connection or the look-up under way; the socket is closed and may connect again.
+    virtual void Close() = 0;
+    // The state, numbered as SocketStateMachine's (7 is connected).
+    virtual int State() const = 0;
+    // Close, then Connect to host:port.
+    void connectTo(const std::string &host, int port);
+
+    // A one-shot timer for whoever waits on the socket: onWaitEnded once the time has passed,
+    // unless stopped first.
     virtual void startWaitTimer(int milliseconds) = 0;
     virtual void stopWaitTimer() = 0;
 
-    std::function<void()> onStateChanged, onWaitEnded;
+    // Called when the state changes by itself: a look-up answered, a connection made, ended or
+    // failed.
+    std::function<void()> onStateChanged;
+    std::function<void()> onWaitEnded;
 };
 
 // A window's status panel: its address box and its three pictures.

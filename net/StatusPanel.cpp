@@ -8,7 +8,7 @@ namespace net
 
 StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T, std::string serverAddress,
                          QObject *parent)
-    : QObject(parent), c_(controls), decision_(*this, *T, std::move(serverAddress))
+    : QObject(parent), StatusDecision(*this, *T, std::move(serverAddress)), c_(controls)
 {
 }
 

@@ -20,7 +20,8 @@ struct StatusControls {
     QLabel *Image1, *Offline, *Online;
 };
 
-class StatusPanel : public QObject, private StatusPanelView
+// StartStatusProbe, FillServerAddressBox and Command6_Click are StatusDecision's.
+class StatusPanel : public QObject, private StatusPanelView, public StatusDecision
 {
     Q_OBJECT
 public:
@@ -28,19 +29,11 @@ public:
     StatusPanel(const StatusControls &controls, StatusSocket *T, std::string serverAddress,
                 QObject *parent);
 
-    // Points the probe at the server's port 80 and starts it, without waiting.
-    void StartStatusProbe() { decision_.StartStatusProbe(); }
-    // Fills the address box from a look-up of its own.
-    void FillServerAddressBox() { decision_.FillServerAddressBox(); }
-    // "Check Status".
-    void Command6_Click() { decision_.Command6_Click(); }
-
 private:
     void setAddressText(const std::string &text) override;
     void showOutcome(bool online) override;
 
     StatusControls c_;
-    StatusDecision decision_;
 };
 
 } // namespace net

@@ -32,14 +32,6 @@ StatusSocket::StatusSocket(QObject *parent) : QObject(parent), wait_(new QTimer(
     });
 }
 
-void StatusSocket::connectTo(const std::string &host, int port)
-{
-    Close();
-    RemoteHost = QString::fromStdString(host);
-    RemotePort = port;
-    Connect();
-}
-
 void StatusSocket::startWaitTimer(int milliseconds)
 {
     wait_->start(milliseconds);
@@ -67,9 +59,8 @@ StatusSocket::~StatusSocket()
 
 void StatusSocket::Connect()
 {
-    const QByteArray host = RemoteHost.toLatin1();
     in_addr address{};
-    const bool isAddress = inet_pton(AF_INET, host.constData(), &address) == 1;
+    const bool isAddress = inet_pton(AF_INET, RemoteHost.c_str(), &address) == 1;
     machine_.connect(isAddress);
     if (isAddress) {
         startConnecting(address);
@@ -79,7 +70,7 @@ void StatusSocket::Connect()
     // exists then and still waits for this look-up (not closed and connecting anew since).
     lookup_ = std::make_shared<Lookup>();
     lookup_->socket = this;
-    std::thread([lookup = lookup_, name = host.toStdString()] {
+    std::thread([lookup = lookup_, name = RemoteHost] {
         const std::optional<platform::HostEntry> entry = platform::lookupHost(name);
         in_addr found{};
         const bool ok = entry && entry->h_length == 4 && !entry->h_addr_list.empty();

@@ -10,7 +10,6 @@
 #include "StatusCheck.h"
 
 #include <QObject>
-#include <QString>
 
 #include <memory>
 #include <netinet/in.h>
@@ -28,21 +27,11 @@ public:
     explicit StatusSocket(QObject *parent = nullptr);
     ~StatusSocket() override;
 
-    QString RemoteHost;
-    int RemotePort = 0;
-
-    // Starts connecting to RemoteHost:RemotePort and returns at once: a dotted address is
-    // connected to straight away, a name is first looked up in the background; a host that
-    // cannot be looked up, or a socket that cannot be made, leaves the socket in error. Throws
-    // std::logic_error when the socket is not closed.
-    void Connect();
-    // Ends the connection or the look-up under way; the socket is closed and may connect again.
-    void Close();
-    int State() const { return machine_.state(); }
-
-    // The probe as the status panel's decision drives it.
-    int probeState() const override { return State(); }
-    void connectTo(const std::string &host, int port) override;
+    // A dotted address is connected to straight away; a name is looked up in a thread of its
+    // own, and its answer comes through the event loop. The wait timer is a QTimer.
+    void Connect() override;
+    void Close() override;
+    int State() const override { return machine_.state(); }
     void startWaitTimer(int milliseconds) override;
     void stopWaitTimer() override;
 

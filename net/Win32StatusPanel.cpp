@@ -5,7 +5,7 @@ namespace net
 
 Win32StatusPanel::Win32StatusPanel(const Win32StatusControls &controls, WinsockSocket *T,
                                    std::string serverAddress)
-    : c_(controls), decision_(*this, *T, std::move(serverAddress))
+    : StatusDecision(*this, *T, std::move(serverAddress)), c_(controls)
 {
     // The three pictures lie in one place: each is clipped by those above it. Online starts
     // directly above Offline, whatever order the window made them in; an outcome shown later

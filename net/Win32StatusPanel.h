@@ -15,7 +15,8 @@ struct Win32StatusControls {
     HWND Text1, Image1, Offline, Online;
 };
 
-class Win32StatusPanel : private StatusPanelView
+// StartStatusProbe, FillServerAddressBox and Command6_Click are StatusDecision's.
+class Win32StatusPanel : private StatusPanelView, public StatusDecision
 {
 public:
     // `serverAddress` is the server this launcher was built for. Once both status pictures have
@@ -23,19 +24,11 @@ public:
     Win32StatusPanel(const Win32StatusControls &controls, WinsockSocket *T,
                      std::string serverAddress);
 
-    // Points the probe at the server's port 80 and starts it, without waiting.
-    void StartStatusProbe() { decision_.StartStatusProbe(); }
-    // Fills the address box from a look-up of its own.
-    void FillServerAddressBox() { decision_.FillServerAddressBox(); }
-    // "Check Status".
-    void Command6_Click() { decision_.Command6_Click(); }
-
 private:
     void setAddressText(const std::string &text) override;
     void showOutcome(bool online) override;
 
     Win32StatusControls c_;
-    StatusDecision decision_;
 };
 
 } // namespace net

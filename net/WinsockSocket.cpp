@@ -106,14 +106,6 @@ void WinsockSocket::startConnecting(in_addr address)
         machine_.failed();
 }
 
-void WinsockSocket::connectTo(const std::string &host, int port)
-{
-    Close();
-    RemoteHost = host;
-    RemotePort = port;
-    Connect();
-}
-
 void WinsockSocket::startWaitTimer(int milliseconds)
 {
     if (!window_ || !SetTimer(window_, kTimerId, static_cast<UINT>(milliseconds), nullptr)) {

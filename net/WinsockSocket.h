@@ -23,22 +23,12 @@ public:
     WinsockSocket(const WinsockSocket &) = delete;
     WinsockSocket &operator=(const WinsockSocket &) = delete;
 
-    std::string RemoteHost;
-    int RemotePort = 0;
-
-    // Starts connecting to RemoteHost:RemotePort and returns at once: a dotted address is
-    // connected to straight away, a name is first looked up in the background. A host that is
-    // empty or no address, and a socket that cannot be made, leave the socket in error. Throws
-    // std::logic_error when the socket is not closed.
-    void Connect();
-    // Ends the connection or the look-up under way; the socket is closed and may connect again.
-    void Close();
-    int State() const { return machine_.state(); }
-
-    // The probe as the status panel's decision drives it; the wait timer is one on the socket's
-    // window.
-    int probeState() const override { return State(); }
-    void connectTo(const std::string &host, int port) override;
+    // A dotted address is connected to straight away; a name is looked up by Winsock in the
+    // background; an empty host fails at once (its look-up would give this machine's own name).
+    // The wait timer is one on the socket's window.
+    void Connect() override;
+    void Close() override;
+    int State() const override { return machine_.state(); }
     void startWaitTimer(int milliseconds) override;
     void stopWaitTimer() override;
 

@@ -329,7 +329,7 @@ TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
     panel.StartStatusProbe();
     panel.FillServerAddressBox();
     EXPECT_EQ(box.text().toStdString(), "");
-    EXPECT_EQ(probe.RemoteHost.toStdString(), "");
+    EXPECT_EQ(probe.RemoteHost, "");
     EXPECT_EQ(probe.RemotePort, 80);
     EXPECT_TRUE(waitFor([&] { return probe.State() == net::sckError; }));
     panel.Command6_Click();
