@@ -22,7 +22,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <exception>
+#include <optional>
 
 namespace
 {
@@ -95,10 +95,13 @@ Form1::Form1() : ui(new Ui::Form1)
     tabOrder_ = new app::TabOrder(this);
     connectHandlers();
 
-    // The store's one message, the format message, shows as the launcher's own message box.
-    Reg::SetMessageSink([](const std::string &prompt) {
+    // The store's format message and a change that cannot be stored show as the launcher's own
+    // message boxes.
+    auto show = [](const std::string &prompt) {
         app::ShowMessage(QString::fromLocal8Bit(prompt.c_str()));
-    });
+    };
+    Reg::SetMessageSink(show);
+    settings::SetPanelMessageSink(show);
 }
 
 Form1::~Form1() = default;
@@ -273,13 +276,8 @@ void Form1::Command7_Click()
 
 void Form1::guarded(const std::function<void()> &handler)
 {
-    try {
-        handler();
-    } catch (const std::exception &failure) {
-        endWithFailure(failure.what());
-    } catch (...) {
-        endWithFailure("a failure of unknown kind");
-    }
+    if (std::optional<std::string> failure = app::RunGuarded(handler))
+        endWithFailure(*failure);
 }
 
 void Form1::endWithFailure(const std::string &what)

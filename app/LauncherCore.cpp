@@ -6,9 +6,11 @@
 #include "platform/process.h"
 #include "platform/windowlookup.h"
 #include "settings/ClientSettings.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace app
 {
@@ -31,7 +33,30 @@ bool Load(const LoadSteps &steps)
     steps.PointWebPanes();
     settings::TakeInHandedBackSettings();
     settings::FirstRun();
+    TellStoreState(steps.showMessage);
     return true;
+}
+
+void TellStoreState(const ShowBox &showMessage)
+{
+    // What the store has to say of itself at start (a damaged store set aside and made anew, say)
+    // is shown here, once, before the key is judged.
+    if (platform::RegStatus status = settings::GameKey().checkWritable())
+        showMessage(ReadOnlyStoreMessage(status));
+}
+
+Message ReadOnlyStoreMessage(platform::RegStatus status)
+{
+    return {"The game's settings cannot be stored. The launcher shows the settings it can read, "
+            "but what is changed here is not kept, and the game cannot be started from here.\n\n" +
+            settings::StoreFailureText(status)};
+}
+
+Message UnwrittenAddressMessage(const std::string &valueName, platform::RegStatus status)
+{
+    return {"The server's address could not be written into the game's settings (" + valueName +
+            "), so the game was not started: it would connect to another server.\n\n" +
+            settings::StoreFailureText(status)};
 }
 
 bool Command4_Click(const std::string &address, const ShowBox &showMessage,
@@ -41,12 +66,29 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
         showMessage(MissingClientMessage);
         return false;
     }
-    // The box's text as it stands, not trimmed and not checked.
-    settings::WriteGameValue(settings::Server1, address);
-    settings::WriteGameValue(settings::Server2, address);
-    settings::WriteGameValue(settings::Server3, address);
+    // The box's text as it stands, not trimmed and not checked. A client started without it
+    // would connect wherever it did before.
+    const settings::GameKey key;
+    for (const std::string *name : {&settings::Server1, &settings::Server2, &settings::Server3}) {
+        if (platform::RegStatus status = key.write(*name, address)) {
+            showMessage(UnwrittenAddressMessage(*name, status));
+            return false;
+        }
+    }
     settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
     return true;
+}
+
+std::optional<std::string> RunGuarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return std::nullopt;
+    } catch (const std::exception &failure) {
+        return std::string(failure.what());
+    } catch (...) {
+        return std::string("a failure of unknown kind");
+    }
 }
 
 Message UnhandledFailureMessage(const std::string &what)

@@ -3,8 +3,10 @@
 // messages, "Play VKR", and the message for a failure that nothing handled. The windows supply
 // the steps that need their controls and the way a message is shown.
 #include "Message.h"
+#include "platform/registry.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace app
@@ -29,17 +31,30 @@ struct LoadSteps {
 
 // Load in its fixed order: the stale marker, the client window's look-up, the single-instance
 // guard, the running-client guard, the probe, the address box, the panes, the first-run test and
-// fill (after the values handed back from a client run under Wine are taken in). False when a guard
+// fill (after the values handed back from a client run under Wine are taken in), and last what the
+// store has to tell (TellStoreState). False when a guard
 // has ended the program (the window must never show). A failure that no step handles escapes as an
 // exception.
 bool Load(const LoadSteps &steps);
 
+// Start-up's word on the store, shown once: where the game key cannot be written, the launcher
+// says so with the reason and the store's place, and goes on with what it can read.
+void TellStoreState(const ShowBox &showMessage);
+Message ReadOnlyStoreMessage(platform::RegStatus status);
+
 // "Play VKR" with the address box's text as it stands: the file test, or the missing-client
 // message and false; else the three server values written and the client started maximised,
-// and true: the window is to be unloaded. A client that cannot be started throws.
+// and true: the window is to be unloaded. A server value that cannot be written shows its
+// failure, and the client is not started (false). A client that cannot be started throws.
 // `whileStarting` runs now and then while a Windows client is being started under Wine.
 bool Command4_Click(const std::string &address, const ShowBox &showMessage,
                     const std::function<void()> &whileStarting = {});
+
+Message UnwrittenAddressMessage(const std::string &valueName, platform::RegStatus status);
+
+// Runs a handler, catching what it does not handle, for every window and start-up: the failure's
+// text, or nothing when the handler ran through.
+std::optional<std::string> RunGuarded(const std::function<void()> &handler);
 
 // The message for a failure that nothing handled; the launcher ends after it with exit code 1.
 Message UnhandledFailureMessage(const std::string &what);

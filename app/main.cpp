@@ -3,6 +3,7 @@
 #include "ClientFolderChooser.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
+#include "LauncherCore.h"
 #include "ScreenFit.h"
 #include "config/BuildOptions.h"
 #include "extras/EngineArguments.h"
@@ -12,9 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -51,14 +52,12 @@ int printedAndDone(int argc, char **argv)
 // A start-up step; a failure that it does not handle ends the launcher with its message.
 int guardedStep(const std::function<bool()> &step)
 {
-    try {
-        return step() ? -1 : 0;
-    } catch (const std::exception &failure) {
-        Form1::ShowUnhandledFailure(failure.what());
-    } catch (...) {
-        Form1::ShowUnhandledFailure("a failure of unknown kind");
+    bool goOn = false;
+    if (std::optional<std::string> failure = app::RunGuarded([&] { goOn = step(); })) {
+        Form1::ShowUnhandledFailure(*failure);
+        return 1;
     }
-    return 1;
+    return goOn ? -1 : 0;
 }
 
 } // namespace

@@ -21,6 +21,13 @@ std::string VotePage()
     return kSite + "/vote.html";
 }
 
+std::string PaneUnavailableText(const std::string &why)
+{
+    return "This page cannot be shown here: " + why +
+           ". \"Home Page\" opens the site in the web "
+           "browser.";
+}
+
 std::string HomePageCommandLine()
 {
     return std::string(platform::kUrlOpener) + ' ' + kSite;

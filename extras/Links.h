@@ -13,6 +13,10 @@ std::string VotePage(); // "http://" WebSiteHost "/vote.html", shown in ThongBao
 std::string HomePageCommandLine();
 std::string ForumCommandLine();
 
+// What a pane shows in place of its page where no browser can be put into it (the engine or the
+// system's control missing): the pane stays empty but for this, and the launcher goes on.
+std::string PaneUnavailableText(const std::string &why);
+
 // "Home Page" and "Forum": run their command lines maximised, each press anew. A command line
 // that cannot be started throws PlatformError.
 void Command2_Click();

@@ -103,25 +103,38 @@ void askForTheNewestEngine()
 
 void WebBrowserPane::start()
 {
-    if (host_)
+    if (host_ || unavailable_)
         return;
     // Before anything of the control is loaded: it reads its modes once in the process.
     static const bool asked = (askForTheNewestEngine(), true);
     (void)asked;
-    AtlAxGetControlFunction getControl = controlHost().getControl;
-    if (!getControl)
-        return;
     RECT area;
     GetClientRect(place_, &area);
-    host_ =
-        CreateWindowExA(0, "AtlAxWin", kWebBrowserClassId, WS_CHILD | WS_VISIBLE, 0, 0, area.right,
-                        area.bottom, place_, nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!host_)
+    if (AtlAxGetControlFunction getControl = controlHost().getControl) {
+        host_ = CreateWindowExA(0, "AtlAxWin", kWebBrowserClassId, WS_CHILD | WS_VISIBLE, 0, 0,
+                                area.right, area.bottom, place_, nullptr, GetModuleHandleA(nullptr),
+                                nullptr);
+        IUnknown *control = nullptr;
+        if (host_ && SUCCEEDED(getControl(host_, &control)) && control) {
+            control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void **>(&browser_));
+            control->Release();
+        }
+    }
+    if (!browser_) {
+        // No web browser control to be had: the pane stays empty but for a short text, and the
+        // launcher goes on without its pages.
+        if (host_)
+            DestroyWindow(host_);
+        host_ = nullptr;
+        const std::string text =
+            PaneUnavailableText("the system's web browser control is not available");
+        unavailable_ = CreateWindowExA(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER,
+                                       8, 8, area.right - 16, area.bottom - 16, place_, nullptr,
+                                       GetModuleHandleA(nullptr), nullptr);
+        if (unavailable_)
+            SendMessageA(unavailable_, WM_SETFONT,
+                         SendMessageA(GetParent(place_), WM_GETFONT, 0, 0), FALSE);
         return;
-    IUnknown *control = nullptr;
-    if (SUCCEEDED(getControl(host_, &control)) && control) {
-        control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void **>(&browser_));
-        control->Release();
     }
     // A page's script errors are the site's matter: no box for them over the launcher.
     if (browser_)
@@ -136,6 +149,8 @@ WebBrowserPane::~WebBrowserPane()
         browser_->Release();
     if (host_)
         DestroyWindow(host_);
+    if (unavailable_)
+        DestroyWindow(unavailable_);
 }
 
 void WebBrowserPane::Navigate(const std::string &url)

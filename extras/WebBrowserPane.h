@@ -2,8 +2,8 @@
 // A web pane of the Win32 window: the system's web browser control, hosted through the
 // system's own control host (atl.dll, loaded at run time), so the launcher ships no framework.
 // Navigate() returns at once; the page loads inside the control, which shows its own error page
-// when the site is down. Where the system offers no web browser control, the pane stays an empty
-// window and Navigate() does nothing: the launcher goes on without it and shows no message.
+// when the site is down. Where the system offers no web browser control, the pane shows a short
+// text saying so in place of its page, Navigate() does nothing, and the launcher goes on.
 #include "platform/win32.h"
 
 #include <string>
@@ -34,6 +34,8 @@ public:
     IWebBrowser2 *browser() const { return browser_; }
     HWND window() const { return host_; }
     HWND place() const { return place_; }
+    // The text shown in place of the page where there is no control; null otherwise.
+    HWND unavailable() const { return unavailable_; }
 
     // A key for a window inside the pane, offered to the control first, as a host of it does:
     // true when the control has taken it (Tab among the page's links and fields, its shortcuts).
@@ -42,6 +44,7 @@ public:
 private:
     HWND place_;
     HWND host_ = nullptr;
+    HWND unavailable_ = nullptr;
     IWebBrowser2 *browser_ = nullptr;
     std::string url_;
 };

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QWidget>
 
+class QLabel;
+
 class WebPane : public QWidget
 {
     Q_OBJECT
@@ -13,9 +15,10 @@ public:
     explicit WebPane(QWidget *parent = nullptr);
 
     void Navigate(const QUrl &url);
-    // Creates the browser view inside the pane and loads the address given to Navigate().
-    // Throws PlatformError when the browser engine cannot be loaded.
-    void startEngine();
+    // Creates the browser view inside the pane and loads the address given to Navigate(); true
+    // when it did. Where the browser engine cannot be loaded, the pane shows a short text saying
+    // so instead (a label named "unavailable"), and false.
+    bool startEngine();
 
     QUrl navigatedUrl() const { return url_; }
     // The browser view (a QWebEngineView), once the engine is up.
@@ -31,4 +34,5 @@ protected:
 private:
     QUrl url_;
     QWidget *view_ = nullptr;
+    QLabel *unavailable_ = nullptr;
 };

@@ -1,8 +1,5 @@
 #include "StatusPanel.h"
 
-#include "GetIP.h"
-#include "StatusCheck.h"
-
 #include <QLabel>
 #include <QLineEdit>
 
@@ -11,30 +8,22 @@ namespace net
 
 StatusPanel::StatusPanel(const StatusControls &controls, StatusSocket *T, std::string serverAddress,
                          QObject *parent)
-    : QObject(parent), c_(controls), T_(T), serverAddress_(std::move(serverAddress))
+    : QObject(parent), StatusDecision(*this, *T, std::move(serverAddress)), c_(controls)
 {
 }
 
-void StatusPanel::StartStatusProbe()
+void StatusPanel::setAddressText(const std::string &text)
 {
-    T_->RemoteHost = QString::fromStdString(GetIP(serverAddress_));
-    T_->RemotePort = StatusProbePortNumber();
-    T_->Connect();
+    c_.Text1->setText(QString::fromStdString(text));
 }
 
-void StatusPanel::FillServerAddressBox()
+void StatusPanel::showOutcome(bool online)
 {
-    c_.Text1->setText(QString::fromStdString(GetIP(serverAddress_)));
-}
-
-void StatusPanel::Command6_Click()
-{
-    // The pictures only change their visibility: once both status pictures have been shown,
-    // both stay visible, and Online lies above Offline.
-    if (CheckShowsOnline(T_->State()))
-        c_.Online->setVisible(true);
-    else
-        c_.Offline->setVisible(true);
+    // Once both status pictures have been shown, both stay visible; the latest outcome lies on
+    // top, so that the picture seen is the last check's.
+    QLabel *picture = online ? c_.Online : c_.Offline;
+    picture->setVisible(true);
+    picture->raise();
     c_.Image1->setVisible(false);
 }
 

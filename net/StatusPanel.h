@@ -1,6 +1,8 @@
 #pragma once
-// The status panel: the server address box, filled once at start-up, and "Check Status", which
-// shows whether the status probe, opened once at start-up towards the server, is connected.
+// The status panel of the Qt window: the server address box, filled once at start-up, and
+// "Check Status", which shows whether the server answers now. What it decides is StatusDecision's
+// (StatusCheck.h), over the probe socket T; this binds the window's controls to it.
+#include "StatusCheck.h"
 #include "StatusSocket.h"
 
 #include <QObject>
@@ -18,7 +20,8 @@ struct StatusControls {
     QLabel *Image1, *Offline, *Online;
 };
 
-class StatusPanel : public QObject
+// StartStatusProbe, FillServerAddressBox and Command6_Click are StatusDecision's.
+class StatusPanel : public QObject, private StatusPanelView, public StatusDecision
 {
     Q_OBJECT
 public:
@@ -26,17 +29,11 @@ public:
     StatusPanel(const StatusControls &controls, StatusSocket *T, std::string serverAddress,
                 QObject *parent);
 
-    // Points the probe at the server's port 80 and starts it, without waiting.
-    void StartStatusProbe();
-    // Fills the address box from a look-up of its own.
-    void FillServerAddressBox();
-    // "Check Status".
-    void Command6_Click();
-
 private:
+    void setAddressText(const std::string &text) override;
+    void showOutcome(bool online) override;
+
     StatusControls c_;
-    StatusSocket *T_;
-    std::string serverAddress_;
 };
 
 } // namespace net

@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -22,7 +23,32 @@ struct StatusSocket::Lookup {
     StatusSocket *socket = nullptr;
 };
 
-StatusSocket::StatusSocket(QObject *parent) : QObject(parent) {}
+StatusSocket::StatusSocket(QObject *parent) : QObject(parent), wait_(new QTimer(this))
+{
+    wait_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: Offline would then show before the 3 s are up.
+    wait_->setTimerType(Qt::PreciseTimer);
+    connect(wait_, &QTimer::timeout, this, [this] {
+        if (onWaitEnded)
+            onWaitEnded();
+    });
+}
+
+void StatusSocket::startWaitTimer(int milliseconds)
+{
+    wait_->start(milliseconds);
+}
+
+void StatusSocket::stopWaitTimer()
+{
+    wait_->stop();
+}
+
+void StatusSocket::changed()
+{
+    if (onStateChanged)
+        onStateChanged();
+}
 
 StatusSocket::~StatusSocket()
 {
@@ -35,19 +61,18 @@ StatusSocket::~StatusSocket()
 
 void StatusSocket::Connect()
 {
-    const QByteArray host = RemoteHost.toLatin1();
     in_addr address{};
-    const bool isAddress = inet_pton(AF_INET, host.constData(), &address) == 1;
+    const bool isAddress = inet_pton(AF_INET, RemoteHost.c_str(), &address) == 1;
     machine_.connect(isAddress);
     if (isAddress) {
         startConnecting(address);
         return;
     }
     // The look-up blocks; its answer comes back through the event loop, to a socket that still
-    // exists then.
+    // exists then and still waits for this look-up (not closed and connecting anew since).
     lookup_ = std::make_shared<Lookup>();
     lookup_->socket = this;
-    std::thread([lookup = lookup_, name = host.toStdString()] {
+    std::thread([lookup = lookup_, name = RemoteHost] {
         const std::optional<platform::HostEntry> entry = platform::lookupHost(name);
         in_addr found{};
         const bool ok = entry && entry->h_length == 4 && !entry->h_addr_list.empty();
@@ -56,18 +81,37 @@ void StatusSocket::Connect()
         std::lock_guard<std::mutex> hold(lookup->mutex);
         if (StatusSocket *socket = lookup->socket)
             QMetaObject::invokeMethod(
-                socket, [socket, ok, found] { socket->lookedUp(ok, found); }, Qt::QueuedConnection);
+                socket,
+                [socket, lookup, ok, found] {
+                    if (socket->lookup_ == lookup)
+                        socket->lookedUp(ok, found);
+                },
+                Qt::QueuedConnection);
     }).detach();
+}
+
+void StatusSocket::Close()
+{
+    if (lookup_) {
+        std::lock_guard<std::mutex> hold(lookup_->mutex);
+        lookup_->socket = nullptr;
+    }
+    lookup_.reset();
+    closeSocket();
+    machine_.close();
 }
 
 void StatusSocket::lookedUp(bool found, in_addr address)
 {
+    lookup_.reset();
     if (!found) {
         fail();
+        changed();
         return;
     }
     if (machine_.hostResolved() && machine_.connecting())
         startConnecting(address);
+    changed();
 }
 
 void StatusSocket::startConnecting(in_addr address)
@@ -85,7 +129,10 @@ void StatusSocket::startConnecting(in_addr address)
         connectDone();
     } else if (errno == EINPROGRESS) {
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { connectDone(); });
+        connect(notifier_, &QSocketNotifier::activated, this, [this] {
+            connectDone();
+            changed();
+        });
     } else {
         fail();
     }
@@ -120,6 +167,7 @@ void StatusSocket::readable()
         machine_.failed();
     }
     closeSocket();
+    changed();
 }
 
 void StatusSocket::fail()

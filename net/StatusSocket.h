@@ -7,34 +7,33 @@
 // library would bring some ten shared libraries into the program's start (Kerberos, the proxy
 // library and more) for one connect.
 #include "SocketStateMachine.h"
+#include "StatusCheck.h"
 
 #include <QObject>
-#include <QString>
 
 #include <memory>
 #include <netinet/in.h>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace net
 {
 
-class StatusSocket : public QObject
+class StatusSocket : public QObject, public StatusProbe
 {
     Q_OBJECT
 public:
     explicit StatusSocket(QObject *parent = nullptr);
     ~StatusSocket() override;
 
-    QString RemoteHost;
-    int RemotePort = 0;
-
-    // Starts connecting to RemoteHost:RemotePort and returns at once: a dotted address is
-    // connected to straight away, a name is first looked up in the background; a host that
-    // cannot be looked up leaves the socket in error. Throws std::logic_error when the socket is
-    // not closed.
-    void Connect();
-    int State() const { return machine_.state(); }
+    // A dotted address is connected to straight away; a name is looked up in a thread of its
+    // own, and its answer comes through the event loop. The wait timer is a QTimer.
+    void Connect() override;
+    void Close() override;
+    int State() const override { return machine_.state(); }
+    void startWaitTimer(int milliseconds) override;
+    void stopWaitTimer() override;
 
     struct Lookup; // a host look-up under way, which may outlive the socket
 
@@ -45,10 +44,12 @@ private:
     void readable();
     void fail();
     void closeSocket();
+    void changed();
 
     int fd_ = -1;
     QSocketNotifier *notifier_ = nullptr;
     std::shared_ptr<Lookup> lookup_;
+    QTimer *wait_ = nullptr;
     SocketStateMachine machine_;
 };
 

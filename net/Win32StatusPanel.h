@@ -1,7 +1,8 @@
 #pragma once
 // The status panel of the Win32 window: the server address box, filled once at start-up, and
-// "Check Status", which shows whether the status probe, opened once at start-up towards the
-// server, is connected.
+// "Check Status", which shows whether the server answers now. What it decides is StatusDecision's
+// (StatusCheck.h), over the probe socket T; this binds the window's controls to it.
+#include "StatusCheck.h"
 #include "WinsockSocket.h"
 #include "platform/win32.h"
 
@@ -14,25 +15,20 @@ struct Win32StatusControls {
     HWND Text1, Image1, Offline, Online;
 };
 
-class Win32StatusPanel
+// StartStatusProbe, FillServerAddressBox and Command6_Click are StatusDecision's.
+class Win32StatusPanel : private StatusPanelView, public StatusDecision
 {
 public:
-    // `serverAddress` is the server this launcher was built for. Lays Online above Offline:
-    // once both have been shown, Online is the one seen.
+    // `serverAddress` is the server this launcher was built for. Once both status pictures have
+    // been shown, the one seen is the last check's.
     Win32StatusPanel(const Win32StatusControls &controls, WinsockSocket *T,
                      std::string serverAddress);
 
-    // Points the probe at the server's port 80 and starts it, without waiting.
-    void StartStatusProbe();
-    // Fills the address box from a look-up of its own.
-    void FillServerAddressBox();
-    // "Check Status".
-    void Command6_Click();
-
 private:
+    void setAddressText(const std::string &text) override;
+    void showOutcome(bool online) override;
+
     Win32StatusControls c_;
-    WinsockSocket *T_;
-    std::string serverAddress_;
 };
 
 } // namespace net

@@ -4,6 +4,7 @@
 // of the socket's own, so the window that holds it routes nothing; the thread's message loop is
 // all it needs. Its states are the shared state machine's numbers (7 is connected).
 #include "SocketStateMachine.h"
+#include "StatusCheck.h"
 #include "platform/win32.h"
 
 #include <string>
@@ -12,31 +13,33 @@
 namespace net
 {
 
-class WinsockSocket
+class WinsockSocket : public StatusProbe
 {
 public:
-    // Throws PlatformError when the socket library or the socket's window cannot be set up.
+    // Where the socket library or the socket's window cannot be set up, every Connect fails:
+    // the socket goes to its error state.
     WinsockSocket();
     ~WinsockSocket();
     WinsockSocket(const WinsockSocket &) = delete;
     WinsockSocket &operator=(const WinsockSocket &) = delete;
 
-    std::string RemoteHost;
-    int RemotePort = 0;
-
-    // Starts connecting to RemoteHost:RemotePort and returns at once: a dotted address is
-    // connected to straight away, a name is first looked up in the background. A host that is
-    // empty or no address leaves the socket in error. Throws PlatformError when no socket can be
-    // made, and std::logic_error when the socket is not closed.
-    void Connect();
-    int State() const { return machine_.state(); }
+    // A dotted address is connected to straight away; a name is looked up by Winsock in the
+    // background; an empty host fails at once (its look-up would give this machine's own name).
+    // The wait timer is one on the socket's window.
+    void Connect() override;
+    void Close() override;
+    int State() const override { return machine_.state(); }
+    void startWaitTimer(int milliseconds) override;
+    void stopWaitTimer() override;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void startConnecting(in_addr address);
+    void changed();
     void onSelect(SOCKET socket, LPARAM lParam);
     void onLookup(HANDLE lookup, LPARAM lParam);
 
+    bool started_ = false;
     HWND window_ = nullptr;
     SOCKET socket_ = INVALID_SOCKET;
     HANDLE lookup_ = nullptr;

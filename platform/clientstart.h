@@ -20,12 +20,13 @@ struct ClientSettings {
 // runCommandLine does, and returns its task number. Where the client cannot read the launcher's
 // store, on Linux a Windows program run by Wine, the Wine bridge runs it: it writes `settings`
 // into the client's view of Wine's registry, starts the client and, once the client has ended,
-// hands the key's values back into handBackFilePath(). Elsewhere `settings` are not used.
+// hands the key's values back into handBackFilePath(). `settings` is asked for the key only then,
+// and may throw PlatformError when the key cannot be read; elsewhere it is not called.
 // `whileWaiting` runs about every 50 ms while the launcher waits for the bridge's answer.
 // Throws PlatformError naming the failure (Wine or the bridge missing, the prefix unusable, a
 // value that cannot be written) when the client was not started.
 std::int64_t startGameClient(const std::string &program, int windowStyle,
-                             const ClientSettings &settings,
+                             const std::function<ClientSettings()> &settings,
                              const std::function<void()> &whileWaiting = {});
 
 // Where the bridge hands the key's values back, for the launcher to take in at its next start;

@@ -210,7 +210,7 @@ std::string handBackFilePath()
 }
 
 std::int64_t startGameClient(const std::string &program, int windowStyle,
-                             const ClientSettings &settings,
+                             const std::function<ClientSettings()> &readSettings,
                              const std::function<void()> &whileWaiting)
 {
     if (!isWindowsProgram(program))
@@ -235,6 +235,7 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
                     "mscoree,mshtml=" + (overrides.empty() ? "" : ";" + overrides));
     }
 
+    const ClientSettings settings = readSettings();
     winebridge::HandOver handOver;
     handOver.program = program;
     handOver.clientFolder = folder;

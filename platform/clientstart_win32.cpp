@@ -5,8 +5,8 @@
 namespace platform
 {
 
-std::int64_t startGameClient(const std::string &program, int windowStyle, const ClientSettings &,
-                             const std::function<void()> &)
+std::int64_t startGameClient(const std::string &program, int windowStyle,
+                             const std::function<ClientSettings()> &, const std::function<void()> &)
 {
     return runCommandLine(program, windowStyle);
 }

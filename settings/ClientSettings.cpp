@@ -1,100 +1,52 @@
 #include "ClientSettings.h"
 
+#include "GameKey.h"
 #include "GameSettings.h"
 #include "platform/clientstart.h"
 #include "platform/files.h"
-#include "platform/registry.h"
+#include "platform/syserror.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <vector>
 
 namespace settings
 {
-namespace
-{
-
-using namespace platform;
-
-// GameKeyPath below its root, HKEY_LOCAL_MACHINE.
-std::string gameSubKey()
-{
-    return GameKeyPath.substr(GameKeyPath.find('\\') + 1);
-}
-
-ClientSettings storedSettings()
-{
-    ClientSettings settings;
-    settings.keyPath = gameSubKey();
-    RegKey key = 0;
-    if (RegOpenKeyExA(kHkeyLocalMachine, settings.keyPath.c_str(), 0, kKeyRead, &key) != 0)
-        return settings;
-    settings.keyExists = true;
-    std::vector<unsigned char> data(1 << 16);
-    for (std::uint32_t index = 0;; ++index) {
-        char name[16384];
-        std::uint32_t nameLength = sizeof name, size = std::uint32_t(data.size()), type = 0;
-        RegStatus status = RegEnumValueA(key, index, name, &nameLength, &type, data.data(), &size);
-        if (status == kErrorMoreData) {
-            data.resize(size);
-            --index;
-            continue;
-        }
-        if (status != kErrorSuccess)
-            break;
-        if (type != kRegSz)
-            continue;
-        std::string text(reinterpret_cast<const char *>(data.data()), size);
-        while (!text.empty() && text.back() == '\0')
-            text.pop_back();
-        settings.values.emplace_back(std::string(name, nameLength), std::move(text));
-    }
-    RegCloseKey(key);
-    return settings;
-}
-
-// Every value written, or false.
-bool writeAll(const winebridge::Values &values)
-{
-    RegKey key = 0;
-    if (RegCreateKeyA(kHkeyLocalMachine, gameSubKey().c_str(), &key) != 0)
-        return false;
-    bool ok = true;
-    for (const auto &[name, text] : values)
-        ok = RegSetValueExA(key, name.c_str(), 0, kRegSz,
-                            reinterpret_cast<const unsigned char *>(text.data()),
-                            std::uint32_t(text.size())) == 0 &&
-             ok;
-    RegCloseKey(key);
-    return ok;
-}
-
-} // namespace
 
 std::int64_t StartGameClient(const std::string &program, int windowStyle,
                              const std::function<void()> &whileWaiting)
 {
-    return platform::startGameClient(program, windowStyle, storedSettings(), whileWaiting);
+    // The key is read only when a client is to be handed it, through the same key as the rest.
+    auto handOver = [] {
+        platform::ClientSettings settings;
+        settings.keyPath = GameKeyPath.substr(GameKeyPath.find('\\') + 1);
+        const platform::RegStatus status = GameKey().readAll(settings.values);
+        if (status != platform::kErrorSuccess && status != platform::kErrorFileNotFound)
+            throw platform::PlatformError("reading the game's settings for the client: " +
+                                          StoreFailureText(status));
+        settings.keyExists = status == platform::kErrorSuccess;
+        return settings;
+    };
+    return platform::startGameClient(program, windowStyle, handOver, whileWaiting);
 }
 
 void TakeInHandedBackSettings()
 {
-    const std::string file = handBackFilePath();
-    if (file.empty() || !isOrdinaryFile(file))
+    const std::string file = platform::handBackFilePath();
+    if (file.empty() || !platform::isOrdinaryFile(file))
         return;
     // Taken out of the bridge's way first: a file it hands back meanwhile waits for next time.
     // A file left from a start that could not take it in goes first, the newer one after it.
     const std::string taking = file + ".taking";
     for (int round = 0; round < 2; ++round) {
-        if (!isOrdinaryFile(taking) &&
-            (!isOrdinaryFile(file) || std::rename(file.c_str(), taking.c_str()) != 0))
+        if (!platform::isOrdinaryFile(taking) &&
+            (!platform::isOrdinaryFile(file) || std::rename(file.c_str(), taking.c_str()) != 0))
             return;
         std::ifstream in(taking, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), {}};
         in.close();
         std::optional<winebridge::Values> values = winebridge::decodeValues(text);
-        if (values && !writeAll(*values))
+        if (values && GameKey().writeAll(*values) != platform::kErrorSuccess)
             return;                  // kept for the next start
         std::remove(taking.c_str()); // taken in; or damaged, and so never to be taken in
     }

@@ -1,5 +1,6 @@
 #include "GameSettings.h"
 
+#include "GameKey.h"
 #include "store/Reg.h"
 
 #include <utility>
@@ -9,14 +10,12 @@ namespace settings
 
 ReadResult ReadGameValue(const std::string &name)
 {
-    std::string path = GameKeyPath;
-    return Reg::ReadKeyValue(path, name);
+    return GameKey().read(name);
 }
 
-void WriteGameValue(const std::string &name, const std::string &text)
+platform::RegStatus WriteGameValue(const std::string &name, const std::string &text)
 {
-    std::string path = GameKeyPath;
-    Reg::WriteKeyValue(path, name, text);
+    return GameKey().write(name, text);
 }
 
 void FirstRunFill()

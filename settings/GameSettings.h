@@ -1,6 +1,7 @@
 #pragma once
 // The game client's settings key: its path, the values that the launcher reads and writes, and
 // the first-run fill that gives a new key its defaults.
+#include "platform/registry.h"
 #include "store/ReadResult.h"
 
 #include <string>
@@ -28,9 +29,10 @@ inline const std::string Server1 = "Server1";
 inline const std::string Server2 = "Server2";
 inline const std::string Server3 = "Server3";
 
-// Reads and writes a value of the game settings key, each with a fresh copy of its path.
+// A value of the game settings key read or written through GameKey, with its status; for the
+// first-run test and fill, which look at no status.
 ReadResult ReadGameValue(const std::string &name);
-void WriteGameValue(const std::string &name, const std::string &text);
+platform::RegStatus WriteGameValue(const std::string &name, const std::string &text);
 
 // Creates the key and writes the eleven defaults, checking no status.
 void FirstRunFill();

@@ -1,9 +1,51 @@
 #include "PanelHandlers.h"
 
+#include "GameKey.h"
 #include "GameSettings.h"
+
+#include <utility>
 
 namespace settings
 {
+namespace
+{
+
+PanelMessageSink &messageSink()
+{
+    static PanelMessageSink sink;
+    return sink;
+}
+
+// Changes are the player's once the panel has been loaded; those of the load itself, and any
+// made before it, tell nothing.
+bool loaded = false;
+bool loading = false;
+bool told = false;
+
+// Writes one control's text; the first failure of a change by the player is told.
+void writeControlValue(const std::string &name, const std::string &text)
+{
+    const platform::RegStatus status = GameKey().write(name, text);
+    if (status == platform::kErrorSuccess || !loaded || loading || told)
+        return;
+    told = true;
+    if (messageSink())
+        messageSink()(UnstoredChangeMessage(status));
+}
+
+} // namespace
+
+void SetPanelMessageSink(PanelMessageSink sink)
+{
+    messageSink() = std::move(sink);
+    loaded = told = false;
+}
+
+std::string UnstoredChangeMessage(platform::RegStatus status)
+{
+    return "This change cannot be stored, so the game will not see it.\n\n" +
+           StoreFailureText(status);
+}
 
 OptionWrite OptionValue(Option option)
 {
@@ -38,18 +80,18 @@ const std::string &SliderValueName(Slider slider)
 void OptionClick(Option option)
 {
     OptionWrite write = OptionValue(option);
-    WriteGameValue(write.name, write.text);
+    writeControlValue(write.name, write.text);
 }
 
 void SliderChange(Slider slider, int position)
 {
-    WriteGameValue(SliderValueName(slider), std::to_string(position));
+    writeControlValue(SliderValueName(slider), std::to_string(position));
 }
 
 void ComboClick(int index)
 {
     if (index >= 0 && index < static_cast<int>(ResolutionItems.size()))
-        WriteGameValue(ScreenSize, std::to_string(index));
+        writeControlValue(ScreenSize, std::to_string(index));
 }
 
 std::optional<int> SliderPosition(const std::string &text)
@@ -61,14 +103,23 @@ std::optional<int> SliderPosition(const std::string &text)
 
 void PanelLoad(PanelView &view)
 {
-    ReadResult size = ReadGameValue(ScreenSize);
+    struct Loading {
+        Loading() { loading = true; }
+        ~Loading()
+        {
+            loading = false;
+            loaded = true;
+        }
+    } during;
+    const GameKey key;
+    ReadResult size = key.read(ScreenSize);
     for (std::size_t i = 0; i < ResolutionItems.size(); ++i)
         if (size == std::to_string(i))
             view.setComboText(ResolutionItems[i]);
 
     // Each pair: the first listed text is tested first.
     auto selectPair = [&](const std::string &name, Option first, Option second) {
-        ReadResult stored = ReadGameValue(name);
+        ReadResult stored = key.read(name);
         if (stored == OptionValue(first).text)
             view.selectOption(first);
         else if (stored == OptionValue(second).text)
@@ -81,7 +132,7 @@ void PanelLoad(PanelView &view)
     // No value (the key does not open) is position 0; a text that is no position leaves the
     // slider where it is.
     for (Slider slider : {Slider::Slider2, Slider::Slider1}) {
-        ReadResult stored = ReadGameValue(SliderValueName(slider));
+        ReadResult stored = key.read(SliderValueName(slider));
         std::optional<int> position = stored.hasValue() ? SliderPosition(stored.text()) : 0;
         if (position)
             view.setSliderPosition(slider, *position);

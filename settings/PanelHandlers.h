@@ -3,8 +3,10 @@
 // writes, and what the panel load sets from each stored text. The windows only bind their
 // controls to these.
 #include "PanelView.h"
+#include "platform/registry.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,10 +29,18 @@ const std::string &SliderValueName(Slider slider); // Slider1: Graphic, Slider2:
 inline constexpr std::array<const char *, 3> ResolutionItems{"800x600", "1024x768", "1280x1024"};
 
 // The handlers: an option that became selected, a slider move that is finished (never while
-// its thumb is dragged), an item chosen from the combo's list (typing chooses none).
+// its thumb is dragged), an item chosen from the combo's list (typing chooses none). The first
+// change of the run that cannot be stored tells the player why, through the message sink; a
+// write-back of the panel load that fails tells nothing (start-up has said so already).
 void OptionClick(Option option);
 void SliderChange(Slider slider, int position);
 void ComboClick(int index); // an index outside the list writes nothing
+
+// Shows a message to the player (the window's message box under the application title).
+using PanelMessageSink = std::function<void(const std::string &prompt)>;
+void SetPanelMessageSink(PanelMessageSink sink);
+// The message for a change that cannot be stored.
+std::string UnstoredChangeMessage(platform::RegStatus status);
 
 // The slider position that a stored text stands for: only "0" to "3" are positions.
 std::optional<int> SliderPosition(const std::string &text);

@@ -71,10 +71,10 @@ ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
 {
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
-        return ReadResult("Error");
+        return ReadResult("Error", kErrorBadKey);
     lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey);
     if (lLastResult != 0)
-        return ReadResult::noValue();
+        return ReadResult::noValue(lLastResult);
     sReadBuffer.assign(kReadBufferLength, ' ');
     lReadBufferSize = std::int32_t(sReadBuffer.size());
     std::uint32_t type = kRegSz;
@@ -83,41 +83,48 @@ ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
     lLastResult = RegQueryValueExA(hOpenKey, sValueName.c_str(), nullptr, &type,
                                    reinterpret_cast<unsigned char *>(sReadBuffer.data()), &size);
     lReadBufferSize = std::int32_t(size);
+    const RegStatus queried = lLastResult;
     lLastResult = RegCloseKey(hOpenKey);
     std::size_t nul = sReadBuffer.find('\0');
-    return ReadResult(nul == std::string::npos ? sReadBuffer : sReadBuffer.substr(0, nul));
+    return ReadResult(nul == std::string::npos ? sReadBuffer : sReadBuffer.substr(0, nul),
+                      queried ? queried : lLastResult);
 }
 
-void WriteKeyValue(std::string &sKeyPath, const std::string &sValueName, const std::string &sValue)
+RegStatus WriteKeyValue(std::string &sKeyPath, const std::string &sValueName,
+                        const std::string &sValue)
 {
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
-        return;
+        return kErrorBadKey;
     lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyWrite, &hOpenKey);
     if (lLastResult != 0)
-        return;
+        return lLastResult;
     lLastResult = RegSetValueExA(hOpenKey, sValueName.c_str(), 0, kRegSz,
                                  reinterpret_cast<const unsigned char *>(sValue.data()),
                                  static_cast<std::uint32_t>(sValue.size()));
+    const RegStatus set = lLastResult;
     lLastResult = RegCloseKey(hOpenKey);
+    return set ? set : lLastResult;
 }
 
-void CreateKeyPath(std::string &sKeyPath)
+RegStatus CreateKeyPath(std::string &sKeyPath)
 {
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
-        return;
+        return kErrorBadKey;
     lLastResult = RegCreateKeyA(hRootKey, sKeyPath.c_str(), &hOpenKey);
     if (lLastResult == 0)
         lLastResult = RegCloseKey(hOpenKey);
+    return lLastResult;
 }
 
-void DeleteKeyPath(std::string &sKeyPath)
+RegStatus DeleteKeyPath(std::string &sKeyPath)
 {
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
-        return;
+        return kErrorBadKey;
     lLastResult = RegDeleteKeyA(hRootKey, sKeyPath.c_str());
+    return lLastResult;
 }
 
 std::string RegErrorText(std::int32_t lCode)

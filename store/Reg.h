@@ -1,7 +1,9 @@
 #pragma once
 // The launcher's one way into the settings store. Keys are named by a store path, a root name and
 // a sub path ("HKEY_LOCAL_MACHINE\SOFTWARE\..."). Operations never raise; each leaves the status
-// of the last store function it called in lLastResult. Every operation replaces its path argument
+// of the last store function it called in lLastResult, which only this module reads, and gives
+// the caller how it went: the status of the first store function that failed, 0 when it did
+// what was asked (a path without a root gives 1010). Every operation replaces its path argument
 // by the sub path, so callers hand each call a fresh copy of the full path.
 #include "ReadResult.h"
 #include "platform/registry.h"
@@ -9,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Reg
 {
@@ -27,10 +31,23 @@ constexpr int kReadBufferLength = 255;
 void SplitKeyPath(std::string &sKeyPath, platform::RegKey &hRoot);
 platform::RegKey RootKeyFromName(const std::string &sRootName);
 
+// The read's status is in the result: the open's when there is no value, else the query's (2 for
+// a value that the key lacks, 234 for one longer than the buffer).
 ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName);
-void WriteKeyValue(std::string &sKeyPath, const std::string &sValueName, const std::string &sValue);
-void CreateKeyPath(std::string &sKeyPath);
-void DeleteKeyPath(std::string &sKeyPath);
+platform::RegStatus WriteKeyValue(std::string &sKeyPath, const std::string &sValueName,
+                                  const std::string &sValue);
+platform::RegStatus CreateKeyPath(std::string &sKeyPath);
+platform::RegStatus DeleteKeyPath(std::string &sKeyPath);
+
+// Whether the key can be written now: it is opened as a create opens it (which the store refuses
+// where it cannot write at all) and then for writing (which a key's rights may refuse), and
+// closed. A key that does not exist is created.
+platform::RegStatus CheckKeyWritable(std::string &sKeyPath);
+
+// Every text value of the key, whole, in the store's order; the open's status when the key
+// cannot be opened (values are then left empty), else the listing's first failure or 0.
+platform::RegStatus ReadKeyValues(std::string &sKeyPath,
+                                  std::vector<std::pair<std::string, std::string>> &values);
 
 std::string RegErrorText(std::int32_t lCode);
 

@@ -10,7 +10,7 @@
 #include "settings/PanelHandlers.h"
 #include "store/Reg.h"
 
-#include <exception>
+#include <optional>
 #include <vector>
 
 namespace win32ui
@@ -70,13 +70,17 @@ Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
     // The address box starts with the server's address; start-up may replace it.
     SetWindowTextA(controls_[form1::Text1], build::ServerAddress);
 
-    // The store's one message, the format message, shows as the launcher's own message box.
-    Reg::SetMessageSink([this](const std::string &prompt) { showMessage({prompt}); });
+    // The store's format message and a change that cannot be stored show as the launcher's own
+    // message boxes.
+    auto show = [this](const std::string &prompt) { showMessage({prompt}); };
+    Reg::SetMessageSink(show);
+    settings::SetPanelMessageSink(show);
 }
 
 Form1::~Form1()
 {
     Reg::SetMessageSink(nullptr);
+    settings::SetPanelMessageSink(nullptr);
     // Gone without being unloaded (a guard, a failure at start): no quit message may be left
     // behind, or the failure's message box would close at once.
     running_ = false;
@@ -298,14 +302,10 @@ void Form1::unload()
 
 void Form1::guarded(const std::function<void()> &handler)
 {
-    try {
-        handler();
+    std::optional<std::string> failure = app::RunGuarded(handler);
+    if (!failure)
         return;
-    } catch (const std::exception &failure) {
-        showMessage(app::UnhandledFailureMessage(failure.what()));
-    } catch (...) {
-        showMessage(app::UnhandledFailureMessage("a failure of unknown kind"));
-    }
+    showMessage(app::UnhandledFailureMessage(*failure));
     exitCode_ = 1;
     unload();
 }

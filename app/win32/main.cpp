@@ -4,20 +4,20 @@
 #include "MessageBoxes.h"
 #include "app/LauncherCore.h"
 
-#include <exception>
+#include <optional>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    try {
+    int exitCode = 0;
+    std::optional<std::string> failure = app::RunGuarded([&] {
         win32ui::Form1 form(instance);
         if (!form.Load())
-            return 0;
+            return;
         form.showCentred();
-        return form.run();
-    } catch (const std::exception &failure) {
-        win32ui::ShowMessage(app::UnhandledFailureMessage(failure.what()), nullptr);
-    } catch (...) {
-        win32ui::ShowMessage(app::UnhandledFailureMessage("a failure of unknown kind"), nullptr);
-    }
+        exitCode = form.run();
+    });
+    if (!failure)
+        return exitCode;
+    win32ui::ShowMessage(app::UnhandledFailureMessage(*failure), nullptr);
     return 1;
 }

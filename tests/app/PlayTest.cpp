@@ -5,12 +5,16 @@
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
+#include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 
+#include "extras/WebPane.h"
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -94,20 +98,84 @@ TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
-TEST_F(PlayTest, WithoutTheKeyTheClientStillStartsAndNothingIsWritten)
+// A server value that cannot be written stops Play: the client would connect wherever it did
+// before. The message names the failure and the store's file; the launcher stays.
+TEST_F(PlayTest, AnAddressThatCannotBeWrittenShowsWhyAndStartsNoClient)
 {
+    struct Case {
+        const char *store;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a file that is no database", "(error 1009)"},
+        {"the key gone after start", "key does not exist (error 2)"},
+    };
     folder.installStandIn();
-    const std::string garbage(2048, 'z');
-    std::ofstream(platform::registryStorePath(), std::ios::binary) << garbage;
-    start();
+    const QString report = folder.file("standin-report.txt");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.store);
+        StoreSandbox own;
+        std::string garbage;
+        if (std::string(c.store).find("no database") != std::string::npos) {
+            garbage.assign(2048, 'z');
+            std::ofstream(platform::registryStorePath(), std::ios::binary) << garbage;
+        }
+        Form1 window;
+        ASSERT_TRUE(window.Load());
+        ASSERT_TRUE(showActivated(window));
+        if (garbage.empty()) {
+            std::string path = settings::GameKeyPath;
+            ASSERT_EQ(Reg::DeleteKeyPath(path), 0);
+        }
+        messages.clear();
+        auto *box = window.findChild<QLineEdit *>("Text1");
+        box->setText("10.1.2.3");
+        QTest::mouseClick(window.findChild<QPushButton *>("Command4"), Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1);
+        const QString &message = messages[0];
+        EXPECT_TRUE(message.startsWith("Private VKR Client Launcher|-|The server's address could "
+                                       "not be written"))
+            << message.toStdString();
+        for (const QString &part : {QString("(Server1)"), QString(c.reason),
+                                    QString::fromStdString(platform::registryStorePath())})
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        EXPECT_TRUE(window.isVisible()); // the launcher stays
+        processEventsFor(300);
+        EXPECT_FALSE(QFile::exists(report)); // no client
+        if (!garbage.empty())
+            EXPECT_TRUE(storetest::fileBytes(platform::registryStorePath()) == garbage);
+        else
+            EXPECT_FALSE(settings::ReadGameValue("Server1").hasValue()); // the key not made
+    }
+    messages.clear();
+}
+
+// Without the browser engine (none where the launcher looks for it) the panes stay empty but for
+// a short text, no message comes, and Play works.
+TEST_F(PlayTest, WithoutTheBrowserEngineThePanesSaySoAndPlayStillWorks)
+{
+    QTemporaryDir empty;
+    const QByteArray before = qgetenv(WebPane::PluginDirVariable);
+    qputenv(WebPane::PluginDirVariable, empty.path().toLocal8Bit());
+    folder.installStandIn();
+    startWithPanes();
+    qputenv(WebPane::PluginDirVariable, before);
+    for (const char *name : {"Account", "ThongBao"}) {
+        auto *pane = control<WebPane>(name);
+        EXPECT_EQ(pane->view(), nullptr) << name;
+        auto *text = pane->findChild<QLabel *>("unavailable");
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_TRUE(text->isVisible()) << name;
+        EXPECT_EQ(text->text().toStdString(),
+                  "This page cannot be shown here: the launcher's browser engine cannot be "
+                  "loaded. \"Home Page\" opens the site in the web browser.");
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     play("10.1.2.3");
     EXPECT_FALSE(form.isVisible());
     QStringList report = folder.awaitStandInReport();
     ASSERT_GE(report.size(), 3);
-    EXPECT_EQ(report[2], "Server1=(no key)");
-    std::ifstream in(platform::registryStorePath(), std::ios::binary);
-    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == garbage);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(report[2], "Server1=10.1.2.3");
 }
 
 TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)

@@ -1,7 +1,10 @@
 // Start-up of the real launcher program: the stale marker file, the two guards, and a failure that
 // nothing handles. Each launcher runs as a process of its own on the test's X display; the game
 // client's window is a real X window made by the test.
+#include "platform/registry_sqlite.h"
+#include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
+#include "tests/support/StoreTestHelpers.h"
 #include "tests/support/X11Windows.h"
 
 #include <QDir>
@@ -128,6 +131,46 @@ TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
     EXPECT_TRUE(message.contains("krReg.rgx")) << message.toStdString();
     EXPECT_TRUE(message.contains("Permission denied")) << message.toStdString();
     EXPECT_TRUE(QFile::exists(folder.file("krReg.rgx")));
+}
+
+// A store that its user may read but not write (a mode-0400 file of their own): the launcher says
+// so once, with the reason and the file, and shows its window all the same.
+TEST(StartupTest, AStoreThatCannotBeWrittenIsToldOnceAndTheWindowShows)
+{
+    ClientFolder folder;
+    folder.write("messages.log", "");
+    // Root writes anything: the store is made, and the launcher runs, as an unprivileged user.
+    const std::string storeFolder = std::getenv("KRL_STORE_DIR");
+    const int made = storetest::asUnprivileged(storeFolder, [] {
+        settings::FirstRunFill();
+        return chmod(platform::registryStorePath().c_str(), 0400) == 0 ? 0 : 1;
+    });
+    if (made == storetest::kNoUnprivilegedUser)
+        GTEST_SKIP() << "no unprivileged user to run the launcher as";
+    ASSERT_EQ(made, 0);
+    std::function<void()> drop;
+    if (passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr) {
+        uid_t uid = nobody->pw_uid;
+        gid_t gid = nobody->pw_gid;
+        drop = [uid, gid] {
+            if (setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(99);
+        };
+        chmod(folder.file("messages.log").toLocal8Bit(), 0666);
+        chmod(folder.path().toLocal8Bit(), 0755);
+    }
+    LauncherProcess launcher(folder, {"HOME=/tmp", "XDG_RUNTIME_DIR="}, drop);
+    ASSERT_TRUE(launcher.waitForMessages(1));
+    const QString message = folder.messages().front();
+    for (const QString &part :
+         {QString("Private VKR Client Launcher\tnone\tThe game's settings cannot be stored."),
+          QString("Access is denied"), QString("(error 5)"),
+          QString::fromStdString(platform::registryStorePath())})
+        EXPECT_TRUE(message.contains(part)) << message.toStdString();
+    ASSERT_TRUE(waitFor([] { return closeWindowTitled("Private VKR Client Launcher"); }));
+    EXPECT_TRUE(launcher.waitForWindow());
+    EXPECT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(launcher.process().state(), QProcess::Running);
 }
 
 } // namespace

@@ -70,8 +70,8 @@ TEST_F(WindowTest, PanesShowTheNewsAndVotePages)
     EXPECT_TRUE(site.requests.contains("/center.html"));
     EXPECT_TRUE(site.requests.contains("/vote.html"));
     // The status probe had no server: the panes loaded all the same.
-    click("Command6");
-    EXPECT_TRUE(form.findChild<QWidget *>("Offline")->isVisible());
+    click("Command6"); // refused anew
+    EXPECT_TRUE(waitFor([&] { return form.findChild<QWidget *>("Offline")->isVisible(); }));
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -81,8 +81,8 @@ TEST_F(WindowTest, SiteThatIsDownLeavesTheWindowWorking)
     QSignalSpy loaded(view("Account"), &QWebEngineView::loadFinished);
     ASSERT_TRUE(waitFor([&] { return loaded.count() >= 1; }));
     EXPECT_FALSE(loaded.first().first().toBool());
-    click("Command6");
-    EXPECT_TRUE(form.findChild<QWidget *>("Offline")->isVisible());
+    click("Command6"); // refused anew
+    EXPECT_TRUE(waitFor([&] { return form.findChild<QWidget *>("Offline")->isVisible(); }));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -13,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,11 +44,13 @@ bool isLoopback(const sockaddr_in &address)
 }
 
 // A listener on the server address's port 80. With `fullQueue`, its accept queue is filled by
-// connections of the test's own, so that a new connection's handshake stays pending.
+// connections of the test's own, so that a new connection's handshake stays pending. With
+// `closeIdleAfterMs`, it accepts by itself and ends each connection that long after it came, as
+// a web server ends one that sends no request.
 class Listener
 {
 public:
-    explicit Listener(bool fullQueue = false)
+    explicit Listener(bool fullQueue = false, int closeIdleAfterMs = 0)
     {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int on = 1;
@@ -63,9 +70,14 @@ public:
             }
             QTest::qWait(200);
         }
+        if (closeIdleAfterMs > 0)
+            idleCloser_ = std::thread([this, closeIdleAfterMs] { closeIdle(closeIdleAfterMs); });
     }
     ~Listener()
     {
+        stop_ = true;
+        if (idleCloser_.joinable())
+            idleCloser_.join();
         closeAll(fillers_);
         closeAll(accepted_);
         close(fd_);
@@ -88,7 +100,30 @@ public:
     // Ends every connection accepted so far.
     void closeAccepted() { closeAll(accepted_); }
 
+    int idleClosed() const { return idleClosed_; }
+
 private:
+    void closeIdle(int afterMs)
+    {
+        using Clock = std::chrono::steady_clock;
+        std::vector<std::pair<int, Clock::time_point>> open;
+        while (!stop_) {
+            pollfd waiting{fd_, POLLIN, 0};
+            if (poll(&waiting, 1, 20) == 1)
+                open.emplace_back(accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC), Clock::now());
+            for (auto it = open.begin(); it != open.end();) {
+                if (Clock::now() - it->second < std::chrono::milliseconds(afterMs)) {
+                    ++it;
+                    continue;
+                }
+                close(it->first);
+                ++idleClosed_;
+                it = open.erase(it);
+            }
+        }
+        for (auto &[fd, since] : open)
+            close(fd);
+    }
     static void closeAll(std::vector<int> &fds)
     {
         for (int fd : fds)
@@ -98,6 +133,9 @@ private:
     int fd_ = -1;
     int error_ = 0;
     std::vector<int> fillers_, accepted_;
+    std::thread idleCloser_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> idleClosed_{0};
 };
 
 class StatusPanelTest : public WindowFixture
@@ -140,19 +178,71 @@ TEST_F(StatusPanelTest, ConnectedProbeShowsOnlineAtEveryCheck)
     EXPECT_EQ(control<QLineEdit>("Text1")->text().toStdString(), build::ServerAddress);
 }
 
-TEST_F(StatusPanelTest, RefusedProbeShowsOffline)
+// A server that starts after the launcher: the check after a refused probe connects anew.
+TEST_F(StatusPanelTest, AServerThatStartsAfterTheLauncherIsSeenAtTheNextCheck)
 {
     sockaddr_in address = serverAddress();
     ASSERT_TRUE(isLoopback(address));
     start();
     ASSERT_TRUE(waitFor([&] { return state() == net::sckError; }));
     check();
-    EXPECT_TRUE(visible("Offline"));
+    ASSERT_TRUE(waitFor([&] { return visible("Offline"); })); // refused anew
     EXPECT_FALSE(visible("Online"));
     EXPECT_FALSE(visible("Image1"));
+
+    Listener server;
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    check();
+    ASSERT_TRUE(waitFor([&] { return visible("Online"); }));
+    EXPECT_TRUE(visible("Offline")); // never hidden again
+    EXPECT_EQ(seen().toStdString(), "Online");
+    EXPECT_EQ(state(), net::sckConnected);
 }
 
-TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
+// A web server ends a connection that sends no request (here after 2 s): a check after that
+// connects anew and finds the server up.
+TEST_F(StatusPanelTest, AConnectionTheServerClosedWhenIdleIsMadeAgainAtTheCheck)
+{
+    Listener server(false, 2000);
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckClosing; }, 10000));
+    for (int round = 0; round < 2; ++round) {
+        check();
+        ASSERT_TRUE(waitFor([&] { return visible("Online"); }));
+        EXPECT_FALSE(visible("Offline"));
+        ASSERT_TRUE(waitFor([&] { return state() == net::sckClosing; }, 10000));
+    }
+    EXPECT_GE(server.idleClosed(), 3);
+}
+
+// A server that stops: its connection ends, and the check after that finds it gone. The last
+// check's picture is the one seen.
+TEST_F(StatusPanelTest, AServerThatStopsShowsOfflineAtTheNextCheck)
+{
+    auto server = std::make_unique<Listener>();
+    if (!server->ok())
+        GTEST_SKIP() << server->whyNot();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
+    check();
+    EXPECT_TRUE(visible("Online"));
+    server->acceptAll();
+    server.reset(); // the listener and its connections go
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckClosing; }));
+    check();
+    ASSERT_TRUE(waitFor([&] { return visible("Offline"); }));
+    EXPECT_TRUE(visible("Online"));
+    EXPECT_EQ(seen().toStdString(), "Offline");
+    EXPECT_EQ(state(), net::sckError); // refused
+}
+
+// A handshake that does not complete: the check returns at once and shows nothing yet, then
+// Offline once 3 s have passed; once the handshake completes, a check shows Online.
+TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAfterTheWaitAndTheWindowDoesNotWait)
 {
     Listener server(true);
     if (!server.ok())
@@ -161,12 +251,17 @@ TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
     EXPECT_LT(loadAndShowMs, 1000);
     processEventsFor(300);
     EXPECT_EQ(state(), net::sckConnecting);
+    QElapsedTimer clock;
+    clock.start();
     check();
-    EXPECT_TRUE(visible("Offline"));
+    EXPECT_LT(clock.elapsed(), 500); // the click returns without waiting
+    EXPECT_TRUE(visible("Image1"));
+    EXPECT_FALSE(visible("Offline"));
+    ASSERT_TRUE(waitFor([&] { return visible("Offline"); }, 10000));
+    EXPECT_GE(clock.elapsed(), 2900);
     EXPECT_FALSE(visible("Online"));
+    EXPECT_FALSE(visible("Image1"));
 
-    // The handshake completes: a later check finds the probe connected, and both status
-    // pictures are visible, Online on top.
     ASSERT_TRUE(waitFor(
         [&] {
             server.acceptAll();
@@ -177,28 +272,6 @@ TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
     EXPECT_TRUE(visible("Offline"));
     EXPECT_TRUE(visible("Online"));
     EXPECT_EQ(seen().toStdString(), "Online");
-}
-
-TEST_F(StatusPanelTest, ConnectionTheServerEndsShowsOfflineAtTheNextCheck)
-{
-    Listener server;
-    if (!server.ok())
-        GTEST_SKIP() << server.whyNot();
-    start();
-    ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
-    check();
-    EXPECT_TRUE(visible("Online"));
-    server.acceptAll();
-    server.closeAccepted();
-    ASSERT_TRUE(waitFor([&] { return state() != net::sckConnected; }));
-    EXPECT_EQ(state(), net::sckClosing); // the peer ended it
-    check();
-    EXPECT_TRUE(visible("Offline"));
-    EXPECT_EQ(seen().toStdString(), "Online"); // still lying above Offline
-    // The probe is never restarted: the server being back changes nothing.
-    Listener again;
-    processEventsFor(300);
-    EXPECT_NE(state(), net::sckConnected);
 }
 
 TEST_F(StatusPanelTest, TextTypedIntoTheBoxChangesNeitherProbeNorCheck)
@@ -217,6 +290,34 @@ TEST_F(StatusPanelTest, TextTypedIntoTheBoxChangesNeitherProbeNorCheck)
     EXPECT_EQ(state(), net::sckConnected);
 }
 
+// No socket to be had (the process's descriptors are used up): the check shows Offline, and the
+// launcher goes on.
+TEST_F(StatusPanelTest, AProbeSocketThatCannotBeMadeShowsOffline)
+{
+    Listener server;
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckConnected; }));
+    server.acceptAll();
+    server.closeAccepted();
+    ASSERT_TRUE(waitFor([&] { return state() == net::sckClosing; }));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    // The lowest descriptor free is the count in use: no new one can be had.
+    int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit none = before;
+    none.rlim_cur = rlim_t(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    check();
+    setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_TRUE(visible("Offline"));
+    EXPECT_EQ(state(), net::sckError);
+    EXPECT_TRUE(form.isVisible());
+}
+
 TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
 {
     QLineEdit box("not yet");
@@ -228,11 +329,11 @@ TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
     panel.StartStatusProbe();
     panel.FillServerAddressBox();
     EXPECT_EQ(box.text().toStdString(), "");
-    EXPECT_EQ(probe.RemoteHost.toStdString(), "");
+    EXPECT_EQ(probe.RemoteHost, "");
     EXPECT_EQ(probe.RemotePort, 80);
     EXPECT_TRUE(waitFor([&] { return probe.State() == net::sckError; }));
     panel.Command6_Click();
-    EXPECT_FALSE(offline.isHidden());
+    EXPECT_TRUE(waitFor([&] { return !offline.isHidden(); }));
     EXPECT_TRUE(online.isHidden());
     EXPECT_TRUE(prompt.isHidden());
 }

@@ -149,18 +149,29 @@ TEST_F(WinsockStatusTest, ConnectedProbeShowsOnlineAtEveryCheck)
     EXPECT_EQ(form.text(), build::ServerAddress);
 }
 
-TEST_F(WinsockStatusTest, RefusedProbeShowsOffline)
+// A server that starts after the launcher: the check after a refused probe connects anew.
+TEST_F(WinsockStatusTest, AServerThatStartsAfterTheLauncherIsSeenAtTheNextCheck)
 {
     start();
     ASSERT_TRUE(pumpUntil([&] { return state() == net::sckError; }));
     check();
-    EXPECT_TRUE(visible(form.Offline));
+    ASSERT_TRUE(pumpUntil([&] { return visible(form.Offline); })); // refused anew
     EXPECT_FALSE(visible(form.Online));
     EXPECT_FALSE(visible(form.Image1));
     EXPECT_EQ(form.seen(), "Offline/white");
+
+    WinListener server(build::ServerAddress);
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    check();
+    ASSERT_TRUE(pumpUntil([&] { return visible(form.Online); }));
+    EXPECT_TRUE(visible(form.Offline)); // never hidden again
+    EXPECT_EQ(form.seen(), "Online/black");
 }
 
-TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
+// A handshake that does not complete: the check returns at once, and shows Offline once 3 s
+// have passed; once the handshake completes, a check shows Online.
+TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAfterTheWaitAndTheWindowDoesNotWait)
 {
     WinListener server(build::ServerAddress, true);
     if (!server.ok())
@@ -169,12 +180,14 @@ TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
     EXPECT_LT(startMs, 1000u);
     pumpFor(300);
     EXPECT_EQ(state(), net::sckConnecting);
+    const DWORD begin = GetTickCount();
     check();
-    EXPECT_TRUE(visible(form.Offline));
+    EXPECT_LT(GetTickCount() - begin, 500u); // the click returns without waiting
+    EXPECT_TRUE(visible(form.Image1));
+    ASSERT_TRUE(pumpUntil([&] { return visible(form.Offline); }));
+    EXPECT_GE(GetTickCount() - begin, 2900u);
     EXPECT_FALSE(visible(form.Online));
 
-    // The handshake completes once the queue drains: a later check finds the probe connected,
-    // and both status pictures are visible, Online on top.
     ASSERT_TRUE(pumpUntil(
         [&] {
             server.acceptAll();
@@ -187,13 +200,43 @@ TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
     EXPECT_EQ(form.seen(), "Online/black");
 }
 
-TEST(WinsockStatusOrderTest, ConnectionTheServerEndsShowsOfflineWithOnlineOnTop)
+// A web server ends a connection that sends no request (here after 2 s): a check after that
+// connects anew and finds the server up.
+TEST_F(WinsockStatusTest, AConnectionTheServerClosedWhenIdleIsMadeAgainAtTheCheck)
+{
+    WinListener server(build::ServerAddress);
+    if (!server.ok())
+        GTEST_SKIP() << server.whyNot();
+    start();
+    auto serving = [&](int state) {
+        return [&, state] {
+            server.closeIdleAfter(2000);
+            return this->state() == state;
+        };
+    };
+    ASSERT_TRUE(pumpUntil(serving(net::sckConnected)));
+    ASSERT_TRUE(pumpUntil(serving(net::sckClosing)));
+    for (int round = 0; round < 2; ++round) {
+        check();
+        ASSERT_TRUE(pumpUntil([&] {
+            server.closeIdleAfter(2000);
+            return visible(form.Online);
+        }));
+        EXPECT_FALSE(visible(form.Offline));
+        ASSERT_TRUE(pumpUntil(serving(net::sckClosing)));
+    }
+    EXPECT_GE(server.closeIdleAfter(2000), 3);
+}
+
+// A server that stops: its connection ends, and the check after that finds it gone, whichever
+// order the window made the pictures in. The last check's picture is the one seen.
+TEST(WinsockStatusOrderTest, AServerThatStopsShowsOfflineOnTopAtTheNextCheck)
 {
     for (bool onlineFirst : {true, false}) {
         SCOPED_TRACE(onlineFirst ? "Online made first" : "Offline made first");
-        WinListener server(build::ServerAddress);
-        if (!server.ok())
-            GTEST_SKIP() << server.whyNot();
+        auto server = std::make_unique<WinListener>(build::ServerAddress);
+        if (!server->ok())
+            GTEST_SKIP() << server->whyNot();
         PanelWindow form(onlineFirst);
         net::WinsockSocket T;
         net::Win32StatusPanel panel(form.controls(), &T, build::ServerAddress);
@@ -201,19 +244,37 @@ TEST(WinsockStatusOrderTest, ConnectionTheServerEndsShowsOfflineWithOnlineOnTop)
         ShowWindow(form.window, SW_SHOW);
         ASSERT_TRUE(pumpUntil([&] { return T.State() == net::sckConnected; }));
         panel.Command6_Click();
-        server.acceptAll();
-        server.closeAccepted();
+        EXPECT_EQ(form.seen(), "Online/black");
+        server->acceptAll();
+        server.reset(); // the listener and its connections go
         ASSERT_TRUE(pumpUntil([&] { return T.State() != net::sckConnected; }));
         EXPECT_EQ(T.State(), net::sckClosing); // the peer ended it
         panel.Command6_Click();
-        EXPECT_TRUE(IsWindowVisible(form.Offline));
+        ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(form.Offline) != 0; }));
         EXPECT_TRUE(IsWindowVisible(form.Online));
-        EXPECT_EQ(form.seen(), "Online/black");
-        // The probe is never restarted: the server being back changes nothing.
-        server.acceptAll();
-        pumpFor(200);
-        EXPECT_EQ(T.State(), net::sckClosing);
+        EXPECT_EQ(form.seen(), "Offline/white");
+        EXPECT_EQ(T.State(), net::sckError); // refused
     }
+}
+
+// No socket to be had (the socket library given up by every holder): the check shows Offline at
+// once, and nothing is thrown.
+TEST_F(WinsockStatusTest, AProbeSocketThatCannotBeMadeShowsOffline)
+{
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return state() == net::sckError; }));
+    int released = 0;
+    while (WSACleanup() == 0)
+        ++released;
+    EXPECT_NO_THROW(check());
+    const int stateAfter = state();
+    const bool offline = visible(form.Offline);
+    WSADATA reply;
+    for (int i = 0; i < released; ++i)
+        WSAStartup(MAKEWORD(2, 2), &reply);
+    EXPECT_GE(released, 1);
+    EXPECT_EQ(stateAfter, net::sckError);
+    EXPECT_TRUE(offline);
 }
 
 TEST(WinsockSocketTest, HostNamesAreLookedUpInTheBackground)
@@ -228,6 +289,11 @@ TEST(WinsockSocketTest, HostNamesAreLookedUpInTheBackground)
     EXPECT_EQ(T.State(), net::sckResolvingHost);
     ASSERT_TRUE(pumpUntil([&] { return T.State() == net::sckConnected; }));
     EXPECT_THROW(T.Connect(), std::logic_error); // only a closed socket connects
+    T.Close();
+    EXPECT_EQ(T.State(), net::sckClosed);
+    T.RemoteHost = "127.0.0.1";
+    T.Connect();
+    EXPECT_TRUE(pumpUntil([&] { return T.State() == net::sckConnected; }));
 }
 
 TEST(WinsockSocketTest, HostsThatAreNoAddressEndInError)
@@ -253,7 +319,7 @@ TEST(WinsockStatusLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
     EXPECT_EQ(T.RemoteHost, "");
     EXPECT_EQ(T.RemotePort, 80);
     EXPECT_TRUE(pumpUntil([&] { return T.State() == net::sckError; }));
-    panel.Command6_Click();
+    panel.Command6_Click(); // an empty host fails at once
     // The window is not shown here: the pictures' own visibility is read.
     auto shown = [](HWND picture) {
         return (GetWindowLongA(picture, GWL_STYLE) & WS_VISIBLE) != 0;

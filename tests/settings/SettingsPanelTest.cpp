@@ -248,24 +248,43 @@ TEST_F(SettingsPanelTest, OptionWritesWhenItBecomesSelected)
     EXPECT_EQ(storedValues().at("MUSIC"), "changed elsewhere");
 }
 
-TEST_F(SettingsPanelTest, WithoutAKeyTheControlsFollowThePlayerAndNothingIsStored)
+// A store that cannot be written: start-up says so once, with the reason and the file; the
+// controls follow the player, and the first change that cannot be stored says why, once.
+TEST_F(SettingsPanelTest, AStoreThatCannotBeWrittenIsToldOnceAtStartAndAtTheFirstChange)
 {
-    // A store that cannot hold the key: a file that is not a database.
+    // A file that is not a database: the store refuses it, and keeps every byte.
     const std::string garbage(3000, 'g');
     std::ofstream(platform::registryStorePath(), std::ios::binary) << garbage;
-    control<QSlider>("Slider1")->setValue(2);
+    const QString file = QString::fromStdString(platform::registryStorePath());
+    control<QSlider>("Slider1")->setValue(2); // before the load: not the player's, tells nothing
     start();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Private VKR Client Launcher|-|The game's settings cannot "
+                                       "be stored."))
+        << messages[0].toStdString();
+    for (const QString &part : {QString("damaged, or is not the launcher's (error 1009)"), file})
+        EXPECT_TRUE(messages[0].contains(part)) << messages[0].toStdString();
     EXPECT_EQ(position("Slider1"), 0); // no value counts as position 0
     EXPECT_EQ(comboText().toStdString(), "800x600");
     for (const char *name : {"Option1", "Option2", "Option3", "Option4", "Option5", "Option6"})
         EXPECT_FALSE(checked(name)) << name;
+
     QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith("Private VKR Client Launcher|-|This change cannot be "
+                                       "stored"))
+        << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(file)) << messages[1].toStdString();
     control<QSlider>("Slider2")->setFocus();
     QTest::keyClick(control<QSlider>("Slider2"), Qt::Key_Right);
+    QTest::mouseClick(control<QRadioButton>("Option4"), Qt::LeftButton);
     EXPECT_TRUE(checked("Option1"));
+    EXPECT_TRUE(checked("Option4"));
     EXPECT_EQ(position("Slider2"), 1);
+    EXPECT_EQ(messages.size(), 2); // said once
     std::ifstream in(platform::registryStorePath(), std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == garbage);
+    messages.clear();
 }
 
 TEST_F(SettingsPanelTest, SwitchingAwayAndBackDoesNotReloadThePanel)

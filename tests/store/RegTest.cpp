@@ -194,6 +194,43 @@ TEST_F(RegTest, WriteNeedsAnExistingKey)
     EXPECT_EQ(readValue(kTestKey, "Graphic"), "2");
 }
 
+// What each operation gives its caller: the first failure, not the close's status that
+// lLastResult ends with.
+TEST_F(RegTest, EachOperationGivesTheStatusOfItsFirstFailure)
+{
+    const std::string missing = kTestKey + "\\Nowhere";
+    EXPECT_EQ(readValue(missing, "Graphic").status(), kErrorFileNotFound);
+    EXPECT_EQ(writeValue(missing, "Graphic", "1"), kErrorFileNotFound);
+    EXPECT_EQ(readValue("HKEY_NOWHERE\\Software", "Graphic").status(), kErrorBadKey);
+    EXPECT_EQ(writeValue("HKEY_NOWHERE\\Software", "Graphic", "1"), kErrorBadKey);
+    EXPECT_EQ(createKey(kTestKey), kErrorSuccess);
+    EXPECT_EQ(readValue(kTestKey, "Graphic").status(), kErrorFileNotFound); // the 255 blanks
+    EXPECT_EQ(writeValue(kTestKey, "Graphic", "1"), kErrorSuccess);
+    EXPECT_EQ(readValue(kTestKey, "Graphic").status(), kErrorSuccess);
+    EXPECT_EQ(writeValue(kTestKey, "Long", std::string(300, 'l')), kErrorSuccess);
+    EXPECT_EQ(readValue(kTestKey, "Long").status(), kErrorMoreData);
+    std::string path = missing;
+    EXPECT_EQ(Reg::DeleteKeyPath(path), kErrorFileNotFound);
+}
+
+TEST_F(RegTest, TheWholeKeyIsReadAndJudgedForWriting)
+{
+    std::vector<std::pair<std::string, std::string>> values{{"stale", "x"}};
+    std::string path = kTestKey;
+    EXPECT_EQ(Reg::ReadKeyValues(path, values), kErrorFileNotFound);
+    EXPECT_TRUE(values.empty());
+    path = kTestKey;
+    EXPECT_EQ(Reg::CheckKeyWritable(path), kErrorSuccess); // made where missing
+    const std::string big(70000, 'b');
+    writeValue(kTestKey, "Big", big);
+    writeValue(kTestKey, "Small", "s");
+    path = kTestKey;
+    EXPECT_EQ(Reg::ReadKeyValues(path, values), kErrorSuccess);
+    ASSERT_EQ(values.size(), 2u);
+    for (const auto &[name, text] : values)
+        EXPECT_EQ(text, name == "Big" ? big : "s") << name;
+}
+
 TEST_F(RegTest, CreateMakesEveryMissingLevelAndKeepsExistingValues)
 {
     const std::string deep = kTestKey + "\\One\\Two\\Three";

@@ -46,9 +46,10 @@ protected:
 
 TEST_F(SqliteStoreTest, ReadNeverCreatesTheFile)
 {
-    EXPECT_FALSE(readValue(kKey, "Graphic").hasValue());
-    EXPECT_EQ(Reg::lLastResult, 2);
-    writeValue(kKey, "Graphic", "1");
+    ReadResult read = readValue(kKey, "Graphic");
+    EXPECT_FALSE(read.hasValue());
+    EXPECT_EQ(read.status(), 2);
+    EXPECT_EQ(writeValue(kKey, "Graphic", "1"), 2);
     EXPECT_FALSE(std::filesystem::exists(storeFile()));
 }
 
@@ -56,8 +57,7 @@ TEST_F(SqliteStoreTest, FolderAndFileAreOwnerOnly)
 {
     std::string nested = sandbox.folder() + "/new/store";
     setenv(platform::kStoreDirVariable, nested.c_str(), 1);
-    createKey(kKey);
-    ASSERT_EQ(Reg::lLastResult, 0);
+    ASSERT_EQ(createKey(kKey), 0);
     struct stat info {
     };
     ASSERT_EQ(stat(nested.c_str(), &info), 0);
@@ -117,8 +117,7 @@ TEST_F(SqliteStoreTest, ConcurrentWritersBothSucceed)
     pid_t second = startWriter("B", kEach);
     // This process writes the same key at the same time too.
     for (int i = 0; i < kEach; ++i) {
-        writeValue(kKey, "C" + std::to_string(i), std::to_string(i));
-        ASSERT_EQ(Reg::lLastResult, 0) << "write " << i;
+        ASSERT_EQ(writeValue(kKey, "C" + std::to_string(i), std::to_string(i)), 0) << "write " << i;
     }
     EXPECT_EQ(exitCodeOf(first), 0);
     EXPECT_EQ(exitCodeOf(second), 0);
@@ -131,12 +130,11 @@ TEST_F(SqliteStoreTest, ConcurrentWritersBothSucceed)
 TEST_F(SqliteStoreTest, ForeignFileIsReportedAndKept)
 {
     const std::string garbage = writeNonDatabase(storeFile());
-    EXPECT_FALSE(readValue(kKey, "Graphic").hasValue());
-    EXPECT_EQ(Reg::lLastResult, 1009);
-    createKey(kKey);
-    EXPECT_EQ(Reg::lLastResult, 1009);
-    writeValue(kKey, "Graphic", "1");
-    EXPECT_EQ(Reg::lLastResult, 1009);
+    ReadResult read = readValue(kKey, "Graphic");
+    EXPECT_FALSE(read.hasValue());
+    EXPECT_EQ(read.status(), 1009);
+    EXPECT_EQ(createKey(kKey), 1009);
+    EXPECT_EQ(writeValue(kKey, "Graphic", "1"), 1009);
     EXPECT_TRUE(fileBytes(storeFile()) == garbage) << "the foreign file was changed";
 }
 
@@ -161,10 +159,8 @@ TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
     }
     const std::string damaged = fileBytes(storeFile());
     setenv(platform::kStoreDirVariable, (sandbox.folder() + "/").c_str(), 1); // a new connection
-    readValue(kKey, "Value1");
-    EXPECT_EQ(Reg::lLastResult, 1009);
-    writeValue(kKey, "Value1", "x");
-    EXPECT_EQ(Reg::lLastResult, 1009);
+    EXPECT_EQ(readValue(kKey, "Value1").status(), 1009);
+    EXPECT_EQ(writeValue(kKey, "Value1", "x"), 1009);
     EXPECT_TRUE(fileBytes(storeFile()) == damaged) << "the damaged file was changed";
 }
 
@@ -172,15 +168,14 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
 {
     int code = asUnprivileged(sandbox.folder(), [] {
         createKey(kKey);
-        writeValue(kKey, "Graphic", "1");
-        if (Reg::lLastResult != 0)
+        if (writeValue(kKey, "Graphic", "1") != 0)
             return 10;
         chmod(platform::registryStorePath().c_str(), 0400);
         setenv(platform::kStoreDirVariable, (std::string(getenv("KRL_STORE_DIR")) + "/").c_str(),
                1);
         if (!(readValue(kKey, "Graphic") == "1"))
             return 11;
-        // WriteKeyValue ends with the close's status, so ask the store itself.
+        // The store's own functions, and the module's write, both give 5.
         platform::RegKey key = 0;
         if (platform::RegOpenKeyExA(platform::kHkeyCurrentUser, "Software\\KestrinLauncherTests", 0,
                                     platform::kKeyWrite, &key))
@@ -192,7 +187,8 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
             std::fprintf(stderr, "write to a read-only store gave %d\n", status);
             return 13;
         }
-        writeValue(kKey, "Graphic", "2");
+        if (writeValue(kKey, "Graphic", "2") != 5)
+            return 16;
         // A tree delete fails whole.
         if (platform::RegDeleteTreeA(platform::kHkeyCurrentUser,
                                      "Software\\KestrinLauncherTests") != 5)
@@ -211,15 +207,14 @@ TEST_F(SqliteStoreTest, UnreadableFileAndFolderGiveAccessDenied)
         createKey(kKey);
         chmod(platform::registryStorePath().c_str(), 0);
         setenv(platform::kStoreDirVariable, (folder + "/").c_str(), 1);
-        if (readValue(kKey, "Graphic").hasValue() || Reg::lLastResult != 5)
+        if (ReadResult read = readValue(kKey, "Graphic"); read.hasValue() || read.status() != 5)
             return 20;
         chmod(platform::registryStorePath().c_str(), 0600);
         chmod(folder.c_str(), 0);
         setenv(platform::kStoreDirVariable, (folder + "//").c_str(), 1);
-        if (readValue(kKey, "Graphic").hasValue() || Reg::lLastResult != 5)
+        if (ReadResult read = readValue(kKey, "Graphic"); read.hasValue() || read.status() != 5)
             return 21;
-        createKey(kKey);
-        int result = Reg::lLastResult == 5 ? 0 : 22;
+        int result = createKey(kKey) == 5 ? 0 : 22;
         chmod(folder.c_str(), 0700);
         return result;
     });

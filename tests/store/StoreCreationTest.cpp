@@ -126,8 +126,9 @@ TEST_F(StoreCreationTest, AProcessSeesAStoreMadeAfterItLooked)
         const std::string path = platform::registryStorePath();
         c.plant(path);
         const std::string before = fileBytes(path);
-        EXPECT_FALSE(readValue(kKey, "V0").hasValue());
-        EXPECT_EQ(Reg::lLastResult, 2);
+        ReadResult read = readValue(kKey, "V0");
+        EXPECT_FALSE(read.hasValue());
+        EXPECT_EQ(read.status(), 2);
         EXPECT_EQ(fileBytes(path), before) << "a read changed the file";
         ASSERT_EQ(runSelf({"--writer", "V", "2"}).exitCode, 0);
         EXPECT_EQ(readValue(kKey, "V1"), "1");
@@ -158,8 +159,7 @@ TEST_F(StoreCreationTest, AStoreOfAnEarlierVersionIsTakenOver)
     sqlite3_close(db);
 
     EXPECT_EQ(readValue(kKey, "Kept"), "yes");
-    writeValue(kKey, "Added", "1");
-    EXPECT_EQ(Reg::lLastResult, 0);
+    EXPECT_EQ(writeValue(kKey, "Added", "1"), 0);
     EXPECT_EQ(readValue(kKey, "Added"), "1");
     // Now it carries the id that makes it known as a store.
     platform::StoreFile file = platform::judgeStoreFile(path);

@@ -119,8 +119,9 @@ TEST_F(StorePlacesTest, ForeignDatabasesAndTheirJournalsAreKept)
         c.plant(storeFile());
         const auto before = snapshot(folder);
         EXPECT_EQ(statuses(), "read=1009 create=1009 set=1009\n");
-        EXPECT_FALSE(readValue(kKey, "V0").hasValue());
-        EXPECT_EQ(Reg::lLastResult, 1009);
+        ReadResult read = readValue(kKey, "V0");
+        EXPECT_FALSE(read.hasValue());
+        EXPECT_EQ(read.status(), 1009);
         EXPECT_TRUE(snapshot(folder) == before) << "files in the folder changed";
     }
 }
@@ -131,8 +132,7 @@ TEST_F(StorePlacesTest, DamagedIndexIsNeverWritten)
     ASSERT_TRUE(damageIndexes(storeFile()));
     const auto before = snapshot(sandbox.folder());
     EXPECT_EQ(statuses(), "read=1009 create=1009 set=1009\n");
-    createKey(kKey);
-    EXPECT_EQ(Reg::lLastResult, 1009);
+    EXPECT_EQ(createKey(kKey), 1009);
     EXPECT_TRUE(snapshot(sandbox.folder()) == before) << "files in the folder changed";
 }
 
@@ -241,8 +241,9 @@ TEST_F(StorePlacesTest, LinkedStoresAndOtherUsersPlacesAreRefused)
         c.change(folder, elsewhere);
         const auto before = snapshot(folder), beforeElsewhere = snapshot(elsewhere);
         EXPECT_EQ(statuses(), "read=5 create=5 set=5\n");
-        EXPECT_FALSE(readValue(kKey, "V0").hasValue());
-        EXPECT_EQ(Reg::lLastResult, 5);
+        ReadResult read = readValue(kKey, "V0");
+        EXPECT_FALSE(read.hasValue());
+        EXPECT_EQ(read.status(), 5);
         EXPECT_TRUE(snapshot(folder) == before) << "files in the folder changed";
         EXPECT_TRUE(snapshot(elsewhere) == beforeElsewhere) << "files in the folder changed";
     }

@@ -1,8 +1,8 @@
 #pragma once
 // What the store and store-tool tests share: Reg's operations on a path of the test's choosing
-// (each call gets its own copy, as the launcher's callers do), listing a key's value names,
-// reading a file whole, planting a file that is no database, and running a check as a user
-// that root's privileges do not cover.
+// (each call gets its own copy, as the launcher's callers do, and gives its status), listing a
+// key's value names, reading a file whole, planting a file that is no database, and running a check
+// as a user that root's privileges do not cover.
 #include "platform/registry.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -37,16 +37,17 @@ inline ReadResult readValue(const std::string &path, const std::string &name)
     return Reg::ReadKeyValue(copy, name);
 }
 
-inline void writeValue(const std::string &path, const std::string &name, const std::string &value)
+inline platform::RegStatus writeValue(const std::string &path, const std::string &name,
+                                      const std::string &value)
 {
     std::string copy = path;
-    Reg::WriteKeyValue(copy, name, value);
+    return Reg::WriteKeyValue(copy, name, value);
 }
 
-inline void createKey(const std::string &path)
+inline platform::RegStatus createKey(const std::string &path)
 {
     std::string copy = path;
-    Reg::CreateKeyPath(copy);
+    return Reg::CreateKeyPath(copy);
 }
 
 // The names of a key's values, in the store's order; empty when the key cannot be opened.

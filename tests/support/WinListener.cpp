@@ -45,6 +45,8 @@ WinListener::WinListener(const char *host, bool fullQueue) : host_(host)
 
 WinListener::~WinListener()
 {
+    for (auto &[fd, since] : idle_)
+        closesocket(fd);
     closeAll(fillers_);
     closeAll(accepted_);
     closesocket(fd_);
@@ -68,4 +70,22 @@ void WinListener::acceptAll()
 void WinListener::closeAccepted()
 {
     closeAll(accepted_);
+}
+
+int WinListener::closeIdleAfter(DWORD ms)
+{
+    u_long on = 1;
+    ioctlsocket(fd_, FIONBIO, &on);
+    for (SOCKET fd; (fd = accept(fd_, nullptr, nullptr)) != INVALID_SOCKET;)
+        idle_.emplace_back(fd, GetTickCount());
+    for (auto it = idle_.begin(); it != idle_.end();) {
+        if (GetTickCount() - it->second < ms) {
+            ++it;
+            continue;
+        }
+        closesocket(it->first);
+        ++idleClosed_;
+        it = idle_.erase(it);
+    }
+    return idleClosed_;
 }

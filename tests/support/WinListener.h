@@ -5,6 +5,7 @@
 #include "platform/win32.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class WinListener
@@ -22,10 +23,16 @@ public:
     void acceptAll();
     // Ends every connection accepted so far.
     void closeAccepted();
+    // As a web server ends a connection that sends no request: accepts what is queued, and ends
+    // each connection `ms` after it came. Called again and again while a test waits; the number
+    // of connections so ended.
+    int closeIdleAfter(DWORD ms);
 
 private:
     SOCKET fd_ = INVALID_SOCKET;
     int error_ = 0;
     std::string host_;
     std::vector<SOCKET> fillers_, accepted_;
+    std::vector<std::pair<SOCKET, DWORD>> idle_;
+    int idleClosed_ = 0;
 };

@@ -255,6 +255,156 @@ TEST_F(Form1ActionsTest, PlayWritesTheBoxAsItStandsAndStartsTheClientMaximised)
     }
 }
 
+// The game key with the right to set values taken away from everyone (a deny entry before the
+// grant), as a key whose rights the player lacks, for example under Program Files without
+// virtualisation; the key's own rights come back when the object goes.
+class KeyWithoutSetValue
+{
+public:
+    KeyWithoutSetValue()
+    {
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvane Studios\\KestrinRealm", 0,
+                          READ_CONTROL | WRITE_DAC | KEY_WOW64_32KEY, &key_))
+            return;
+        DWORD size = 0;
+        RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, nullptr, &size);
+        old_.resize(size);
+        if (RegGetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data(), &size))
+            return;
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+        std::vector<BYTE> acl(256);
+        auto *list = reinterpret_cast<PACL>(acl.data());
+        SECURITY_DESCRIPTOR descriptor;
+        taken_ =
+            InitializeAcl(list, DWORD(acl.size()), ACL_REVISION) &&
+            AddAccessDeniedAce(list, ACL_REVISION, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, everyone) &&
+            AddAccessAllowedAce(list, ACL_REVISION, KEY_ALL_ACCESS, everyone) &&
+            InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+            SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) &&
+            RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, &descriptor) == 0;
+        FreeSid(everyone);
+    }
+    ~KeyWithoutSetValue()
+    {
+        if (taken_)
+            RegSetKeySecurity(key_, DACL_SECURITY_INFORMATION, old_.data());
+        if (key_)
+            RegCloseKey(key_);
+    }
+    bool taken() const { return taken_; }
+
+private:
+    HKEY key_ = nullptr;
+    std::vector<BYTE> old_;
+    bool taken_ = false;
+};
+
+// Where the game key cannot be written, whatever the reason: start-up says so once, the first
+// change that cannot be stored says why, and Play says so and starts no client.
+TEST_F(Form1ActionsTest, AKeyThatCannotBeWrittenIsToldAndPlayStartsNoClient)
+{
+    writeGameValues(kDefaults);
+    folder.addStandInClient();
+    const fs::path report = folder.file("standin-report.txt");
+    KeyWithoutSetValue rightsTaken;
+    ASSERT_TRUE(rightsTaken.taken());
+    HKEY probe;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvane Studios\\KestrinRealm", 0,
+                            KEY_WRITE | KEY_WOW64_32KEY, &probe),
+              ERROR_ACCESS_DENIED)
+        << "Wine does not hold the key's rights";
+    launcher = std::make_unique<Win32Launcher>(
+        folder, std::map<std::string, std::string>{{"KRL_STANDIN_REPORT", report.string()}});
+    const std::string atStart = answerBox();
+    EXPECT_EQ(atStart.substr(0, atStart.find('\n')),
+              "Private VKR Client Launcher|-|The game's settings cannot be stored. The launcher "
+              "shows the settings it can read, but what is changed here is not kept, and the "
+              "game cannot be started from here.");
+    EXPECT_NE(atStart.find("Access is denied"), std::string::npos) << atStart;
+    EXPECT_NE(atStart.find("(error 5)\nThe key: HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane "
+                           "Studios\\KestrinRealm"),
+              std::string::npos)
+        << atStart;
+    ASSERT_NE(launcher->waitForWindow(), nullptr);
+    SetForegroundWindow(launcher->window());
+    EXPECT_EQ(SendMessageA(control("Option2"), BM_GETCHECK, 0, 0), BST_CHECKED); // read
+
+    clickCentre(control("Option1"));
+    const std::string change = answerBox();
+    EXPECT_EQ(change.substr(0, change.find('\n')),
+              "Private VKR Client Launcher|-|This change cannot be stored, so the game will not "
+              "see it.");
+    clickCentre(control("Option4"));
+    EXPECT_EQ(SendMessageA(control("Option4"), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    clickCentre(control("Command4")); // the second change told nothing: Play's box comes next
+    const std::string play = answerBox();
+    EXPECT_EQ(play.substr(0, play.find('\n')),
+              "Private VKR Client Launcher|-|The server's address could not be written into the "
+              "game's settings (Server1), so the game was not started: it would connect to "
+              "another server.");
+    EXPECT_NE(play.find("(error 5)"), std::string::npos) << play;
+    EXPECT_FALSE(launcher->waitForExit(500)); // the launcher stays
+    EXPECT_FALSE(fs::exists(report));         // and no client ran
+    EXPECT_EQ(gameValues(), kDefaults);
+}
+
+// Wine's web browser control left out for the launcher, as a system without one: the program's
+// own DLL overrides in Wine's registry, removed again when the object goes.
+class BrowserControlLeftOut
+{
+public:
+    BrowserControlLeftOut()
+    {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr))
+            return;
+        for (const char *library : {"ieframe", "shdocvw"})
+            RegSetValueExA(key, library, 0, REG_SZ, reinterpret_cast<const BYTE *>(""), 1);
+        RegCloseKey(key);
+    }
+    ~BrowserControlLeftOut() { RegDeleteTreeA(HKEY_CURRENT_USER, kKey); }
+
+private:
+    static constexpr const char *kKey =
+        "Software\\Wine\\AppDefaults\\kestrin-launcher.exe\\DllOverrides";
+};
+
+// Without the system's web browser control each pane shows a short text in place of its page, no
+// message comes, and Play works.
+TEST_F(Form1ActionsTest, WithoutTheBrowserControlThePanesSaySoAndPlayStillWorks)
+{
+    BrowserControlLeftOut leftOut;
+    folder.addStandInClient();
+    const fs::path report = folder.file("standin-report.txt");
+    start({{"KRL_STANDIN_REPORT", report.string()}, {"KRL_STANDIN_EXIT_MS", "0"}});
+    auto paneText = [&](const char *pane) {
+        std::string text;
+        waitUntil([&] {
+            for (HWND child = GetWindow(control(pane), GW_CHILD); child;
+                 child = GetWindow(child, GW_HWNDNEXT))
+                if (IsWindowVisible(child))
+                    text = textOf(child);
+            return !text.empty();
+        });
+        return text;
+    };
+    for (const char *pane : {"Account", "ThongBao"})
+        EXPECT_EQ(paneText(pane), "This page cannot be shown here: the system's web browser "
+                                  "control is not available. \"Home Page\" opens the site in the "
+                                  "web browser.")
+            << pane;
+    EXPECT_FALSE(launcher->waitForMessageBox(300));
+    typeAddress("10.1.2.3");
+    clickCentre(control("Command4"));
+    EXPECT_EQ(launcher->waitForExit(), 0u);
+    EXPECT_NE(folder.standInReport("standin-report.txt").find("Server1=10.1.2.3\n"),
+              std::string::npos);
+}
+
 TEST_F(Form1ActionsTest, AClientThatCannotStartEndsTheLauncherWithAMessageNamingIt)
 {
     folder.write("VKR.exe", "not a program");

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,17 @@ protected:
         settle(200);
     }
     bool visible(const char *picture) { return shown(launcher->control(picture)); }
+    // Waits for the picture that a check shows: a probe that is over connects anew first.
+    bool becomesVisible(const char *picture, const std::function<void()> &meanwhile = {})
+    {
+        return waitUntil(
+            [&] {
+                if (meanwhile)
+                    meanwhile();
+                return visible(picture);
+            },
+            8000);
+    }
     bool noMessage() { return !launcher->waitForMessageBox(500); }
 
     ClientFolder folder;
@@ -108,22 +121,55 @@ TEST_F(Form1NetTest, RefusedProbeShowsOffline)
     EXPECT_TRUE(visible("Image1"));
     EXPECT_FALSE(visible("Offline"));
     check();
-    EXPECT_TRUE(visible("Offline"));
+    EXPECT_TRUE(becomesVisible("Offline"));
     EXPECT_FALSE(visible("Online"));
     EXPECT_FALSE(visible("Image1"));
     EXPECT_EQ(seen(*launcher), "Offline");
     EXPECT_TRUE(noMessage());
 }
 
-TEST_F(Form1NetTest, PendingHandshakeShowsOfflineThenBothWithOnlineOnTop)
+// The check follows the server: one that starts after the launcher, one that ends idle
+// connections (here after 2 s, as a web server ends one that sends no request), one that stops.
+// The picture seen is the last check's.
+TEST_F(Form1NetTest, TheCheckFollowsAServerThatStartsClosesIdleConnectionsAndStops)
+{
+    start();
+    settle(300);
+    check();
+    ASSERT_TRUE(becomesVisible("Offline"));
+    auto server = std::make_unique<WinListener>(build::ServerAddress);
+    if (!server->ok())
+        GTEST_SKIP() << server->whyNot();
+    auto serve = [&] { server->closeIdleAfter(2000); };
+    check();
+    ASSERT_TRUE(becomesVisible("Online", serve));
+    EXPECT_EQ(seen(*launcher), "Online");
+    // The server ends the probe's connection once it has been idle 2 s: a check after that
+    // connects anew.
+    ASSERT_TRUE(waitUntil([&] { return serve(), server->closeIdleAfter(2000) >= 1; }, 8000));
+    check();
+    EXPECT_EQ(seen(*launcher), "Online");
+    ASSERT_TRUE(waitUntil([&] { return serve(), server->closeIdleAfter(2000) >= 2; }, 8000));
+    server.reset();
+    settle(300);
+    check();
+    ASSERT_TRUE(waitUntil([&] { return seen(*launcher) == "Offline"; }, 8000));
+    EXPECT_TRUE(visible("Online")); // never hidden again
+    EXPECT_TRUE(noMessage());
+}
+
+TEST_F(Form1NetTest, PendingHandshakeShowsOfflineAfterTheWaitThenOnlineOnTop)
 {
     WinListener server(build::ServerAddress, true);
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start(); // the window shows while the probe still connects
     settle(300);
+    const DWORD begin = GetTickCount();
     check();
-    EXPECT_TRUE(visible("Offline"));
+    EXPECT_TRUE(visible("Image1")); // the check waits for the handshake, the window does not
+    ASSERT_TRUE(becomesVisible("Offline"));
+    EXPECT_GE(GetTickCount() - begin, 2900u);
     EXPECT_FALSE(visible("Online"));
     const unsigned long offlineLook = picturePixels(launcher->control("Offline"));
     // Once the queue drains, the handshake completes; a later check finds the probe connected.
@@ -150,7 +196,7 @@ TEST_F(Form1NetTest, PanesAskForTheirPagesAndTheWindowDoesNotWait)
         waitUntil([&] { return site.asked("/center.html") && site.asked("/vote.html"); }, 10000));
     EXPECT_EQ(site.answered(), 0);
     check();
-    EXPECT_TRUE(visible("Offline"));
+    EXPECT_TRUE(becomesVisible("Offline"));
     site.release();
     EXPECT_TRUE(noMessage());
 }
@@ -161,7 +207,7 @@ TEST_F(Form1NetTest, SiteThatIsDownShowsNoMessage)
     settle(1000);
     EXPECT_TRUE(noMessage());
     check(); // and the window goes on working
-    EXPECT_TRUE(visible("Offline"));
+    EXPECT_TRUE(becomesVisible("Offline"));
 }
 
 // "Home Page" and "Forum" run the system's explorer, maximised, each press anew, also with an

@@ -146,8 +146,13 @@ std::string launcherPath()
 Win32Launcher::Win32Launcher(const ClientFolder &folder,
                              const std::map<std::string, std::string> &environment)
 {
-    for (const auto &[name, value] : environment)
+    std::map<std::string, std::optional<std::string>> before;
+    for (const auto &[name, value] : environment) {
+        char old[32768];
+        DWORD length = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
+        before[name] = length ? std::optional<std::string>(std::string(old, length)) : std::nullopt;
         SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
     std::string program = launcherPath();
     std::string commandLine = "kestrin-launcher.exe";
     std::string directory = folder.path().string();
@@ -156,8 +161,8 @@ Win32Launcher::Win32Launcher(const ClientFolder &folder,
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         directory.c_str(), &startup, &process_))
         process_ = {};
-    for (const auto &[name, value] : environment)
-        SetEnvironmentVariableA(name.c_str(), nullptr);
+    for (const auto &[name, value] : before)
+        SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
 }
 
 Win32Launcher::~Win32Launcher()

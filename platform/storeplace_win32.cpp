@@ -1,0 +1,11 @@
+#include "storeplace.h"
+
+namespace platform
+{
+
+std::string settingsStoreFile()
+{
+    return {};
+}
+
+} // namespace platform

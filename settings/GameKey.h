@@ -1,0 +1,38 @@
+#pragma once
+// The game settings key: the one way in which the settings panel, Play, the first-run fill and
+// the hand-over to a client under Wine reach the store. Every read and write gives its status:
+// 0 when it did what was asked, else the store's own status, which StoreFailureText names for the
+// player.
+#include "platform/registry.h"
+#include "store/ReadResult.h"
+#include "winebridge/HandOver.h"
+
+#include <string>
+
+namespace settings
+{
+
+class GameKey
+{
+public:
+    // A value as the panel reads it (255 characters at most); its status is in the result.
+    [[nodiscard]] ReadResult read(const std::string &name) const;
+    // Writes into the existing key; the key is never created by a write.
+    [[nodiscard]] platform::RegStatus write(const std::string &name, const std::string &text) const;
+    // Creates the key, with every missing key above it.
+    [[nodiscard]] platform::RegStatus create() const;
+    // Whether the key can be written now; a key that is missing is created.
+    [[nodiscard]] platform::RegStatus checkWritable() const;
+    // Every text value of the key, whole, for a client that cannot read the store itself: 2 (and
+    // no values) when the store has no key.
+    [[nodiscard]] platform::RegStatus readAll(winebridge::Values &values) const;
+    // Creates the key where it is missing and writes each value: the first failure, or 0. A
+    // value that fails does not stop the others.
+    [[nodiscard]] platform::RegStatus writeAll(const winebridge::Values &values) const;
+};
+
+// A failed status as the player is told it: what went wrong, its number, and where the settings
+// are kept (the store's file on Linux, the key on Windows).
+std::string StoreFailureText(platform::RegStatus status);
+
+} // namespace settings

@@ -1,0 +1,67 @@
+// The module's operations on a key as a whole: whether it can be written, and all its values.
+#include "Reg.h"
+
+using namespace platform;
+
+namespace Reg
+{
+
+RegStatus CheckKeyWritable(std::string &sKeyPath)
+{
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return kErrorBadKey;
+    // A create asks for the whole store (a store that is read-only, damaged or refused fails it);
+    // the open for writing asks for the key's own rights.
+    lLastResult = RegCreateKeyA(hRootKey, sKeyPath.c_str(), &hOpenKey);
+    if (lLastResult != 0)
+        return lLastResult;
+    lLastResult = RegCloseKey(hOpenKey);
+    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyWrite, &hOpenKey);
+    if (lLastResult != 0)
+        return lLastResult;
+    lLastResult = RegCloseKey(hOpenKey);
+    return lLastResult;
+}
+
+RegStatus ReadKeyValues(std::string &sKeyPath,
+                        std::vector<std::pair<std::string, std::string>> &values)
+{
+    values.clear();
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return kErrorBadKey;
+    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey);
+    if (lLastResult != 0)
+        return lLastResult;
+    RegStatus outcome = kErrorSuccess;
+    std::vector<unsigned char> data(1 << 16);
+    std::vector<char> name(16384);
+    for (std::uint32_t index = 0;;) {
+        std::uint32_t nameLength = std::uint32_t(name.size()), size = std::uint32_t(data.size());
+        std::uint32_t type = 0;
+        lLastResult =
+            RegEnumValueA(hOpenKey, index, name.data(), &nameLength, &type, data.data(), &size);
+        if (lLastResult == kErrorMoreData && size > data.size()) {
+            data.resize(size);
+            continue;
+        }
+        if (lLastResult == kErrorNoMoreItems)
+            break;
+        if (lLastResult != kErrorSuccess) {
+            outcome = lLastResult;
+            break;
+        }
+        ++index;
+        if (type != kRegSz)
+            continue;
+        std::string text(reinterpret_cast<const char *>(data.data()), size);
+        while (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        values.emplace_back(std::string(name.data(), nameLength), std::move(text));
+    }
+    lLastResult = RegCloseKey(hOpenKey);
+    return outcome ? outcome : lLastResult;
+}
+
+} // namespace Reg
