@@ -2,6 +2,7 @@
 // 32-bit values that a 32-bit process holds; the predefined roots sign-extend as Windows defines
 // them, so the same code also works in a 64-bit build.
 #include "registry.h"
+#include "storefile.h"
 #include "win32.h"
 
 namespace platform
@@ -91,6 +92,22 @@ RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName)
 RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
 {
     return ::RegDeleteTreeA(toHkey(hKey), lpSubKey);
+}
+
+// The system registry is the store: no file of its own, nothing to set aside.
+std::string storeFilePath()
+{
+    return {};
+}
+
+StoreRefusal lastStoreRefusal()
+{
+    return {};
+}
+
+std::optional<StoreSetAside> takeStoreSetAside()
+{
+    return std::nullopt;
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 // What the Linux store promises beyond single calls: other processes see its writes, a killed
-// writer loses nothing that had returned, concurrent writers both succeed, a foreign or damaged
-// file is reported and left alone, permissions are reported and kept owner-only.
+// writer loses nothing that had returned, concurrent writers both succeed, a foreign file is
+// reported and left alone, a damaged store is set aside whole, permissions are reported and kept
+// owner-only.
 #include "platform/registry_sqlite.h"
+#include "platform/storefile.h"
 #include "store/Reg.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <pwd.h>
 #include <spawn.h>
 #include <string>
@@ -140,7 +143,7 @@ TEST_F(SqliteStoreTest, ForeignFileIsReportedAndKept)
     EXPECT_TRUE(fileBytes(storeFile()) == garbage) << "the foreign file was changed";
 }
 
-TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
+TEST_F(SqliteStoreTest, DamagedStoreIsSetAsideWholeAndMadeAnew)
 {
     createKey(kKey);
     for (int i = 0; i < 200; ++i)
@@ -161,11 +164,22 @@ TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
     }
     const std::string damaged = fileBytes(storeFile());
     setenv(platform::kStoreDirVariable, (sandbox.folder() + "/").c_str(), 1); // a new connection
-    readValue(kKey, "Value1");
-    EXPECT_EQ(Reg::lLastResult, 1009);
+    // A read sets it aside and finds nothing; it makes no new store.
+    EXPECT_FALSE(readValue(kKey, "Value1").hasValue());
+    EXPECT_EQ(Reg::lLastResult, 2);
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+    std::optional<platform::StoreSetAside> aside = platform::takeStoreSetAside();
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(aside->damagedFile, storeFile());
+    EXPECT_EQ(aside->setAsideAs.rfind(storeFile() + ".damaged-", 0), 0u) << aside->setAsideAs;
+    EXPECT_TRUE(fileBytes(aside->setAsideAs) == damaged) << "the damaged file was changed";
+    EXPECT_FALSE(platform::takeStoreSetAside()) << "told twice";
+    // The next write makes a new store, and the damaged one stays as it was.
+    createKey(kKey);
     writeValue(kKey, "Value1", "x");
-    EXPECT_EQ(Reg::lLastResult, 1009);
-    EXPECT_TRUE(fileBytes(storeFile()) == damaged) << "the damaged file was changed";
+    EXPECT_EQ(Reg::lLastResult, 0);
+    EXPECT_EQ(readValue(kKey, "Value1"), "x");
+    EXPECT_TRUE(fileBytes(aside->setAsideAs) == damaged) << "the damaged file was changed";
 }
 
 TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
