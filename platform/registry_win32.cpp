@@ -94,6 +94,19 @@ RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
     return ::RegDeleteTreeA(toHkey(hKey), lpSubKey);
 }
 
+RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &texts)
+{
+    RegKey key = 0;
+    RegStatus status = RegCreateKeyA(hKey, lpSubKey, &key);
+    for (std::size_t i = 0; status == ERROR_SUCCESS && i < texts.size(); ++i)
+        status = RegSetValueExA(key, texts[i].first.c_str(), 0, kRegSz,
+                                reinterpret_cast<const unsigned char *>(texts[i].second.data()),
+                                static_cast<std::uint32_t>(texts[i].second.size()));
+    if (key)
+        RegCloseKey(key);
+    return status;
+}
+
 // The system registry is the store: no file of its own, nothing to set aside.
 std::string storeFilePath()
 {

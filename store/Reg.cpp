@@ -112,6 +112,15 @@ void CreateKeyPath(std::string &sKeyPath)
         lLastResult = RegCloseKey(hOpenKey);
 }
 
+std::int32_t CreateKeyWithValues(std::string &sKeyPath, const RegTexts &values)
+{
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return kErrorBadKey;
+    lLastResult = RegSetTextValues(hRootKey, sKeyPath.c_str(), values);
+    return lLastResult;
+}
+
 void DeleteKeyPath(std::string &sKeyPath)
 {
     SplitKeyPath(sKeyPath, hRootKey);

@@ -30,6 +30,11 @@ platform::RegKey RootKeyFromName(const std::string &sRootName);
 ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName);
 void WriteKeyValue(std::string &sKeyPath, const std::string &sValueName, const std::string &sValue);
 void CreateKeyPath(std::string &sKeyPath);
+// CreateKeyPath and a WriteKeyValue for each of `values`, in one transaction where the store has
+// them (the SQLite store on Linux): all of it is stored, or nothing. Returns the status, which is
+// also left in lLastResult; a path without a root gives 1010 (lLastResult keeps the split's).
+[[nodiscard]] std::int32_t CreateKeyWithValues(std::string &sKeyPath,
+                                               const platform::RegTexts &values);
 void DeleteKeyPath(std::string &sKeyPath);
 
 std::string RegErrorText(std::int32_t lCode);
