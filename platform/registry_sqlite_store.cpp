@@ -78,6 +78,8 @@ RegStatus statusOf(int rc, int systemErrno)
     case SQLITE_AUTH:
         return kErrorAccessDenied;
     case SQLITE_CANTOPEN:
+        if (systemErrno == ENOSPC || systemErrno == EDQUOT)
+            return kErrorDiskFull;
         return systemErrno == EACCES || systemErrno == EPERM ? kErrorAccessDenied
                                                              : kErrorFileNotFound;
     case SQLITE_NOMEM:
