@@ -54,20 +54,10 @@ ClientSettings storedSettings()
     return settings;
 }
 
-// Every value written, or false.
+// Every value written, in one commit, or none.
 bool writeAll(const winebridge::Values &values)
 {
-    RegKey key = 0;
-    if (RegCreateKeyA(kHkeyLocalMachine, gameSubKey().c_str(), &key) != 0)
-        return false;
-    bool ok = true;
-    for (const auto &[name, text] : values)
-        ok = RegSetValueExA(key, name.c_str(), 0, kRegSz,
-                            reinterpret_cast<const unsigned char *>(text.data()),
-                            std::uint32_t(text.size())) == 0 &&
-             ok;
-    RegCloseKey(key);
-    return ok;
+    return RegSetTextValues(kHkeyLocalMachine, gameSubKey().c_str(), values) == 0;
 }
 
 } // namespace
