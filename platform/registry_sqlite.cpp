@@ -92,6 +92,7 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, st
     if (!stmt)
         return stmt.status();
     static const unsigned char empty = 0;
+    db.releaseReads();
     sqlite3_bind_int64(stmt, 1, key.key.id);
     sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 3, dwType);
@@ -254,6 +255,7 @@ RegStatus RegCloseKey(RegKey hKey)
 {
     if (isRoot(hKey))
         return kErrorSuccess;
+    forgetListings(hKey);
     return closeHandle(hKey) ? kErrorSuccess : kErrorInvalidHandle;
 }
 

@@ -236,6 +236,9 @@ void SqliteStore::disconnect()
     for (auto &entry : statements_)
         sqlite3_finalize(entry.second);
     statements_.clear();
+    for (sqlite3_stmt *stmt : own_)
+        sqlite3_finalize(stmt);
+    own_.clear();
     ++generation_;
     if (db_)
         sqlite3_close(db_);
@@ -257,6 +260,31 @@ SqliteStore::Statement SqliteStore::statement(const char *sql)
     return Statement(stmt, generation_);
 }
 
+sqlite3_stmt *SqliteStore::ownStatement(const char *sql, RegStatus *status)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        *status = fail(rc);
+        return nullptr;
+    }
+    own_.insert(stmt);
+    return stmt;
+}
+
+void SqliteStore::release(sqlite3_stmt *stmt)
+{
+    if (own_.erase(stmt))
+        sqlite3_finalize(stmt);
+}
+
+void SqliteStore::releaseReads()
+{
+    for (sqlite3_stmt *stmt : own_)
+        sqlite3_reset(stmt);
+    ++reads_;
+}
+
 RegStatus SqliteStore::fail(int rc)
 {
     RegStatus status = statusOf(rc, db_ ? sqlite3_system_errno(db_) : 0);
@@ -273,6 +301,7 @@ RegStatus SqliteStore::stepDone(sqlite3_stmt *stmt)
 
 SqliteTransaction::SqliteTransaction(SqliteStore &store) : store_(store), db_(store.db())
 {
+    store_.releaseReads();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     begun_ = rc == SQLITE_OK ? kErrorSuccess : store_.fail(rc);
 }
