@@ -272,6 +272,7 @@ TEST_F(FirstRunFaultsTest, KilledAtEveryStepTheKeyIsWholeOrMissingAndTheNextStar
                 return;
         }
         EXPECT_GT(steps, 3) << c.name << ": the kills never met the fill";
+        std::printf("%s: killed at each of its %d steps\n", c.name, steps - 1);
     }
 }
 
