@@ -508,7 +508,7 @@ RegStatus setAsideDamagedStore(const std::string &folder, const std::string &pat
         else if (errno != EEXIST)
             return systemStatus(errno);
     }
-    for (const char *suffix : {"-wal", "-shm"}) {
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
         const std::string from = path + suffix, to = aside + suffix;
         if (link(from.c_str(), to.c_str()) != 0 && errno != ENOENT &&
             !(errno == EEXIST && sameFile(from, to)))
@@ -524,7 +524,7 @@ RegStatus setAsideDamagedStore(const std::string &folder, const std::string &pat
     // The store's name first: with it gone, what is left beside it is never applied to the new
     // store (a creation removes it), and its bytes live on under the new names.
     RegStatus status = kErrorSuccess;
-    for (const char *suffix : {"", "-wal", "-shm"})
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         if (unlink((path + suffix).c_str()) != 0 && errno != ENOENT && !status)
             status = systemStatus(errno);
     if (fsync(fd) != 0 && !status)

@@ -56,10 +56,10 @@ RegStatus createStoreFile(const std::string &folder, const std::string &path);
 // name of the store itself), when no other process is creating a store there right now.
 void sweepTemporaries(const std::string &folder, const std::string &path);
 
-// Sets the damaged store of ours `judged` at `path` aside, with its -wal and -shm, under the name
-// `path`.damaged-<time> (its log and index keep their suffixes), leaving the place free. Every
-// byte is kept: the files are linked to their new names before the old names go, and an aside
-// cut short is finished the next time. 0 also when another process set it aside meanwhile;
+// Sets the damaged store of ours `judged` at `path` aside, with its -wal, -shm and -journal,
+// under the name `path`.damaged-<time> (the files beside it keep their suffixes), leaving the place
+// free. Every byte is kept: the files are linked to their new names before the old names go, and an
+// aside cut short is finished the next time. 0 also when another process set it aside meanwhile;
 // `setAsideAs` is then empty.
 RegStatus setAsideDamagedStore(const std::string &folder, const std::string &path,
                                const StoreFile &judged, std::string *setAsideAs);
