@@ -477,6 +477,17 @@ RegStatus createStoreFile(const std::string &folder, const std::string &path)
 
 void sweepTemporaries(const std::string &folder, const std::string &path)
 {
+    // Looked for first, so that the lock file is made only where there is something to sweep.
+    DIR *entries = opendir(folder.c_str());
+    if (!entries)
+        return;
+    const std::string prefix = path.substr(path.rfind('/') + 1) + kTemporaryInfix;
+    bool found = false;
+    while (dirent *entry = readdir(entries))
+        found = found || std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0;
+    closedir(entries);
+    if (!found)
+        return;
     // Whoever holds the lock may be building a store under such a name right now.
     CreationLock lock(path, 0, false);
     if (lock.status())
