@@ -5,6 +5,7 @@
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
 #include "settings/GameSettings.h"
+#include "store/StoreProblems.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 
@@ -206,7 +207,8 @@ void install(int steps)
 
 // The launcher's start as far as the store goes, in a process of its own: "--first-run" runs the
 // first-run test and fill; "--first-run-dying-at N" does so and dies at the N-th change (exit 0:
-// it got through all of them); "--fill" runs the fill alone and prints its status; "--fill-state"
+// it got through all of them); "--fill" runs the fill alone and prints its status and what the
+// player would read of it; "--fill-state"
 // prints fillState().
 int childMain(int argc, char **argv)
 {
@@ -221,7 +223,8 @@ int childMain(int argc, char **argv)
         return 0;
     }
     if (mode == "--fill" && argc == 2) {
-        std::printf("%d\n", settings::FirstRunFill());
+        const platform::RegStatus status = settings::FirstRunFill();
+        std::printf("%d\n%s\n", status, status ? store::StoreFailureText(status).c_str() : "");
         return 0;
     }
     if (mode == "--fill-state" && argc == 2) {
@@ -321,10 +324,14 @@ TEST_F(FirstRunFaultsTest, FullDiskAtEvery4KiB)
                 if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
                     return kib == 4 ? kNoNamespace : 10;
                 setenv(platform::kStoreDirVariable, folder.c_str(), 1);
-                const std::string status = runSelf({"--fill"}).out;
+                const std::string out = runSelf({"--fill"}).out;
+                const std::string status = out.substr(0, out.find('\n') + 1);
                 const std::string state = runSelf({"--fill-state"}).out;
-                if (status != "0\n" && status != "112\n") {
-                    std::fprintf(stderr, "a %d KiB disk: the fill gave %s", kib, status.c_str());
+                const std::string full = "The settings store \"" + folder +
+                                         "/registry.sqlite\" cannot be written: there is not "
+                                         "enough space on the disk.\n";
+                if (out != "0\n\n" && out != "112\n" + full) {
+                    std::fprintf(stderr, "a %d KiB disk: the fill gave %s", kib, out.c_str());
                     return 11;
                 }
                 if (state != (status == "0\n" ? "filled\n" : "none\n")) {
