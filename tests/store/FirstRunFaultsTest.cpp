@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -277,6 +278,35 @@ TEST_F(FirstRunFaultsTest, KilledAtEveryStepTheKeyIsWholeOrMissingAndTheNextStar
         EXPECT_GT(steps, 3) << c.name << ": the kills never met the fill";
         std::printf("%s: killed at each of its %d steps\n", c.name, steps - 1);
     }
+}
+
+TEST_F(FirstRunFaultsTest, KilledAtRandomPointsTheKeyIsWholeOrMissing)
+{
+    // A longer run by hand: KRL_KILL_ROUNDS=2000.
+    const char *rounds = std::getenv("KRL_KILL_ROUNDS");
+    const int count = rounds ? std::atoi(rounds) : 50;
+    std::mt19937 random(20261219);
+    std::uniform_int_distribution<int> delayUs(0, 12000);
+    std::map<std::string, int> states;
+    for (int round = 0; round < count; ++round) {
+        newFolder();
+        const int delay = delayUs(random);
+        pid_t start = spawnSelf({"--first-run"});
+        usleep(useconds_t(delay));
+        kill(start, SIGKILL);
+        exitCodeOf(start);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) +
+                     " us");
+        const std::string state = runSelf({"--fill-state"}).out;
+        ++states[state];
+        EXPECT_TRUE(state == "none\n" || state == "filled\n") << state;
+        ASSERT_EQ(runSelf({"--first-run"}).exitCode, 0);
+        EXPECT_EQ(runSelf({"--fill-state"}).out, "filled\n");
+        if (HasFailure())
+            return;
+    }
+    std::printf("after %d kills: %d without the key, %d with the whole fill\n", count,
+                states["none\n"], states["filled\n"]);
 }
 
 TEST_F(FirstRunFaultsTest, AFillLeftUnfinishedIsFinishedAndAWrittenKeyIsNot)
