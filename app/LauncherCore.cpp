@@ -8,9 +8,11 @@
 #include "settings/ClientSettings.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
+#include "store/StoreProblems.h"
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace app
 {
@@ -39,8 +41,10 @@ bool Load(const LoadSteps &steps)
 
 void TellStoreState(const ShowBox &showMessage)
 {
-    // What the store has to say of itself at start (a damaged store set aside and made anew, say)
-    // is shown here, once, before the key is judged.
+    // What the store has to say of itself at start is shown here, once, before the key is judged:
+    // a damaged store set aside whole and made anew (by the first-run fill just before).
+    if (std::optional<std::string> notice = store::TakeSetAsideNotice())
+        showMessage({*notice, MessageIcon::Information});
     if (platform::RegStatus status = settings::GameKey().checkWritable())
         showMessage(ReadOnlyStoreMessage(status));
 }

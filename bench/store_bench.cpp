@@ -1,15 +1,91 @@
 // WriteKeyValue and ReadKeyValue as the launcher calls them (open, act, close), against the same
 // work done with one bare SQLite statement on the same file, with full durability.
 #include "Harness.h"
+#include "platform/clientstart.h"
 #include "platform/registry_sqlite.h"
+#include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
+#include "tools/krreg/RegFile.h"
+#include "winebridge/HandOver.h"
 
 #include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+namespace
+{
+
+const std::string kGameSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
+
+// Every value of the game key as the hand-over reads them: one listing of the key.
+winebridge::Values listedValues()
+{
+    winebridge::Values values;
+    platform::RegKey key = 0;
+    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kGameSubKey.c_str(), 0,
+                                platform::kKeyRead, &key))
+        return values;
+    std::vector<unsigned char> data(1 << 16);
+    for (std::uint32_t index = 0;; ++index) {
+        char name[16384];
+        std::uint32_t nameLength = sizeof name, size = std::uint32_t(data.size()), type = 0;
+        if (platform::RegEnumValueA(key, index, name, &nameLength, &type, data.data(), &size))
+            break;
+        values.emplace_back(std::string(name, nameLength),
+                            std::string(reinterpret_cast<char *>(data.data()), size));
+    }
+    platform::RegCloseKey(key);
+    return values;
+}
+
+// Export, hand-over and hand-back with `count` values in the game key, each in a store of its
+// own. The cost per value should stay flat as the key grows: each is one pass over the key.
+void listingGrowth(const std::string &folder)
+{
+    std::printf("\n%-8s %12s %12s %12s %14s %14s %14s\n", "values", "export ms", "hand-over ms",
+                "hand-back ms", "export us/val", "hand-over us", "hand-back us");
+    for (int count : {1000, 10000, 100000}) {
+        const std::string store = folder + "/growth" + std::to_string(count);
+        std::filesystem::create_directory(store);
+        setenv(platform::kStoreDirVariable, store.c_str(), 1);
+        platform::RegTexts texts;
+        for (int i = 0; i < count; ++i)
+            texts.emplace_back("Value" + std::to_string(1000000 + i),
+                               "a text of some length " + std::to_string(i));
+        platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts);
+        const int runs = count >= 100000 ? 3 : 7;
+        std::size_t exported = 0, handed = 0;
+        Timing exportTime = timeSteps(runs, [&](int) {
+            krreg::Tree tree =
+                krreg::readTree({platform::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", kGameSubKey});
+            exported = krreg::regFileBytes(krreg::regText(tree.keys).text).size();
+        });
+        Timing handOver = timeSteps(runs, [&](int) {
+            winebridge::HandOver over;
+            over.keyPath = kGameSubKey;
+            over.keyExists = true;
+            over.values = listedValues();
+            handed = winebridge::encode(over).size();
+        });
+        const std::string handBack = winebridge::encode(winebridge::Values(texts));
+        Timing handBackTime = timeSteps(runs, [&](int) {
+            std::ofstream(platform::handBackFilePath(), std::ios::binary) << handBack;
+            settings::TakeInHandedBackSettings();
+        });
+        if (exported == 0 || handed == 0)
+            std::printf("(nothing listed)\n");
+        std::printf("%-8d %12.1f %12.1f %12.1f %14.2f %14.2f %14.2f\n", count, exportTime.median,
+                    handOver.median, handBackTime.median, exportTime.median * 1000 / count,
+                    handOver.median * 1000 / count, handBackTime.median * 1000 / count);
+    }
+}
+
+} // namespace
 
 int main()
 {
@@ -95,6 +171,7 @@ int main()
     report("first read in a process (judge, full check)", firstRead);
     report("PRAGMA quick_check alone", quick);
     report("PRAGMA integrity_check alone", full);
+    listingGrowth(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The store opened on arbitrary bytes: another program's file, a damaged store (patches on a
 // real one), either with a journal or log beside it. Whatever the file holds, the registry
-// functions return a status; a file that is not the launcher's store, or a damaged one that
-// only its own bytes hold, keeps every byte, with every file beside it.
+// functions return a status; a file that is not the launcher's store keeps every byte, with
+// every file beside it; a damaged store of ours is set aside with every byte of it and of the
+// files beside it.
 //
 //   build-fuzz/fuzz/store_fuzz -max_total_time=600 build-fuzz/corpus/store
 #include "platform/registry.h"
@@ -140,7 +141,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool mustKeep = judged.kind == StoreFileKind::Foreign ||
                           (worst == kErrorBadDb && !judged.hasLog && !(mode & 2) &&
                            judged.kind == StoreFileKind::Ours);
-    if (mustKeep && snapshot() != before) {
+    auto after = snapshot();
+    after.erase(std::string(kStoreFileName) + ".lock"); // the lock that creations take turns on
+    std::string aside;
+    for (const auto &[name, bytes] : after) {
+        const std::string tail = name.size() > 4 ? name.substr(name.size() - 4) : name;
+        if (name.find(".damaged-") != name.npos && tail != "-wal" && tail != "-shm" &&
+            name.find("-journal") == name.npos)
+            aside = name;
+    }
+    if (!aside.empty()) {
+        if (judged.kind != StoreFileKind::Ours) {
+            std::fprintf(stderr, "a file that is not a store of ours was set aside\n");
+            std::abort();
+        }
+        // What was set aside is what lay there, byte for byte.
+        for (const auto &[name, bytes] : before) {
+            const std::string moved = aside + name.substr(std::strlen(kStoreFileName));
+            if (!after.count(moved) || after[moved] != bytes) {
+                std::fprintf(stderr, "%s was not set aside whole\n", name.c_str());
+                std::abort();
+            }
+            after.erase(name);
+            after.erase(moved);
+        }
+        return 0;
+    }
+    if (mustKeep && after != before) {
         std::fprintf(stderr, "a file that is not a sound store was changed (status %d)\n", worst);
         std::abort();
     }

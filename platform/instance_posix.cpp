@@ -1,5 +1,6 @@
 #include "instance.h"
 #include "registry_sqlite.h"
+#include "registry_sqlite_file.h"
 #include "syserror.h"
 
 #include <cerrno>
@@ -27,32 +28,22 @@ bool isOwnPrivateFolder(const std::string &folder)
            S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-// The store's folder, made owner-only where it does not exist yet.
-std::string storeFolder()
-{
-    std::string path = registryStorePath();
-    std::string folder = path.substr(0, path.rfind('/'));
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        mkdir(folder.substr(0, slash).c_str(), 0700); // one that exists stays as it is
-        if (slash == std::string::npos)
-            break;
-    }
-    return folder;
-}
-
-// $XDG_RUNTIME_DIR when it is the user's own, else the store's folder when that is; a folder that
-// others may enter is never used.
+// The store's folder, made owner-only where it does not exist yet, when the store may use it: so
+// that every launcher on one store takes one lock, whatever its environment says. Else
+// $XDG_RUNTIME_DIR when it is the user's own and closed to others. Another user can neither make
+// nor open a file in either (the lock file is made 0600).
 std::string lockFolder()
 {
+    const std::string path = registryStorePath();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (!path.empty() && checkStoreFolder(folder, true) == kErrorSuccess)
+        return folder;
     if (const char *runtime = std::getenv("XDG_RUNTIME_DIR");
         runtime && isOwnPrivateFolder(runtime))
         return runtime;
-    std::string folder = storeFolder();
-    if (isOwnPrivateFolder(folder))
-        return folder;
-    throw PlatformError("no folder of this user's own for the launcher's lock: neither "
-                        "XDG_RUNTIME_DIR nor \"" +
-                        folder + "\" is owned by the user and closed to others");
+    throw PlatformError("no folder of this user's own for the launcher's lock: neither the "
+                        "settings store's folder \"" +
+                        folder + "\" nor XDG_RUNTIME_DIR is the user's own and closed to others");
 }
 
 } // namespace

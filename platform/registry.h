@@ -5,6 +5,9 @@
 // registry_sqlite_store.cpp).
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace platform
 {
@@ -58,6 +61,15 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t Res
 RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult);
 RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey);
 RegStatus RegCloseKey(RegKey hKey);
+
+// Text values (REG_SZ, each name with its text) for RegSetTextValues.
+using RegTexts = std::vector<std::pair<std::string, std::string>>;
+
+// Creates root\subKey with any missing key above it, and sets the texts in it as RegSetValueExA
+// sets them. On the SQLite store this is one transaction: all of it happens, or nothing. The
+// Windows registry has no such transaction: there the key is created and the values set one by
+// one, stopping at the first failure.
+RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &texts);
 
 // Used by the store tool only: listing a key, removing one value, and removing a key with all
 // its sub-keys and values (with no sub-key named, the key's sub-keys and values, not the key).

@@ -92,6 +92,7 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, st
     if (!stmt)
         return stmt.status();
     static const unsigned char empty = 0;
+    db.releaseReads();
     sqlite3_bind_int64(stmt, 1, key.key.id);
     sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 3, dwType);
@@ -101,26 +102,13 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, st
     return sqlite3_changes(db.db()) ? kErrorSuccess : kErrorKeyDeleted;
 }
 
-RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
+namespace
 {
-    if (!phkResult)
-        return kErrorInvalidParameter;
-    auto parts = components(lpSubKey);
-    KeyAccess base = keyFor(hKey, 0, Needs::Nothing, !hasEmptyComponent(parts));
-    if (base.status == kErrorSuccess && !parts.empty())
-        base.status = SqliteStore::instance().connect(true);
-    if (base.status)
-        return base.status;
-    OpenKey key = base.key;
-    key.access = kKeyAllAccess;
-    if (parts.empty()) {
-        *phkResult = newHandle(key);
-        return kErrorSuccess;
-    }
-    SqliteStore &db = SqliteStore::instance();
-    SqliteTransaction transaction(db);
-    if (transaction.begun())
-        return transaction.begun();
+
+// Rows for the levels of `parts` below `key` that are missing, inside the caller's transaction;
+// `key` ends as the last level.
+RegStatus createLevels(SqliteStore &db, OpenKey &key, const std::vector<std::string> &parts)
+{
     for (const auto &part : parts) {
         std::string path = joined(key.path, part);
         FoundKey found = findKey(key.root, path);
@@ -142,10 +130,86 @@ RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
         key.id = found.id;
         key.path = path;
     }
+    return kErrorSuccess;
+}
+
+// The key that root\subKey names, its levels made where missing, inside a transaction begun.
+struct CreatedKey {
+    OpenKey key;
+    RegStatus status = kErrorSuccess;
+};
+CreatedKey createdKey(RegKey hKey, const char *lpSubKey)
+{
+    auto parts = components(lpSubKey);
+    KeyAccess base = keyFor(hKey, 0, Needs::Nothing, !hasEmptyComponent(parts));
+    if (base.status == kErrorSuccess && !parts.empty())
+        base.status = SqliteStore::instance().connect(true);
+    CreatedKey created{base.key, base.status};
+    created.key.access = kKeyAllAccess;
+    if (created.status == kErrorSuccess && !parts.empty())
+        created.status = createLevels(SqliteStore::instance(), created.key, parts);
+    return created;
+}
+
+} // namespace
+
+RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
+{
+    if (!phkResult)
+        return kErrorInvalidParameter;
+    if (components(lpSubKey).empty()) {
+        CreatedKey root = createdKey(hKey, lpSubKey);
+        if (root.status)
+            return root.status;
+        *phkResult = newHandle(root.key);
+        return kErrorSuccess;
+    }
+    // Connected before the transaction begins: a connection may first have to make the store.
+    if (KeyAccess base = keyFor(hKey, 0, Needs::Nothing, !hasEmptyComponent(components(lpSubKey)));
+        base.status)
+        return base.status;
+    if (RegStatus status = SqliteStore::instance().connect(true))
+        return status;
+    SqliteTransaction transaction(SqliteStore::instance());
+    if (transaction.begun())
+        return transaction.begun();
+    CreatedKey created = createdKey(hKey, lpSubKey);
+    if (created.status)
+        return created.status;
     if (RegStatus status = transaction.commit())
         return status;
-    *phkResult = newHandle(key);
+    *phkResult = newHandle(created.key);
     return kErrorSuccess;
+}
+
+RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &texts)
+{
+    if (KeyAccess base = keyFor(hKey, 0, Needs::Nothing, !hasEmptyComponent(components(lpSubKey)));
+        base.status)
+        return base.status;
+    SqliteStore &db = SqliteStore::instance();
+    if (RegStatus status = db.connect(true))
+        return status;
+    SqliteTransaction transaction(db);
+    if (transaction.begun())
+        return transaction.begun();
+    CreatedKey created = createdKey(hKey, lpSubKey);
+    if (created.status)
+        return created.status;
+    for (const auto &[name, text] : texts) {
+        auto stmt = db.statement("INSERT INTO vals(key, name, type, data) VALUES (?1, ?2, 1, ?3) "
+                                 "ON CONFLICT(key, name) DO UPDATE SET type=1, data=excluded.data");
+        if (!stmt)
+            return stmt.status();
+        static const unsigned char empty = 0;
+        sqlite3_bind_int64(stmt, 1, created.key.id);
+        sqlite3_bind_text(stmt, 2, name.c_str(), -1, SQLITE_STATIC);
+        const void *data = text.empty() ? static_cast<const void *>(&empty) : text.data();
+        sqlite3_bind_blob(stmt, 3, data, int(text.size()), SQLITE_STATIC);
+        if (RegStatus status = db.stepDone(stmt))
+            return status;
+    }
+    return transaction.commit();
 }
 
 RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey)
@@ -191,6 +255,7 @@ RegStatus RegCloseKey(RegKey hKey)
 {
     if (isRoot(hKey))
         return kErrorSuccess;
+    forgetListings(hKey);
     return closeHandle(hKey) ? kErrorSuccess : kErrorInvalidHandle;
 }
 

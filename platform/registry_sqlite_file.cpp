@@ -4,9 +4,11 @@
 // they are recognised by their exact schema, looked at through a connection that cannot write.
 #include "registry_sqlite_file.h"
 #include "registry_sqlite_store.h"
+#include "storefile.h"
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -48,6 +50,9 @@ namespace
 {
 
 constexpr const char *kTemporaryInfix = ".new-";
+constexpr const char *kDamagedInfix = ".damaged-";
+constexpr const char *kLockSuffix = ".lock";
+constexpr int kLockPatienceMs = 2000;
 
 RegStatus systemStatus(int error)
 {
@@ -136,9 +141,27 @@ StoreFileKind judgeWithoutId(const std::string &path, bool walMode, bool hasLog,
     if (hasJournal)
         return StoreFileKind::Foreign; // a hot journal would be rolled back into the file
     sqlite3 *db = nullptr;
-    const char *query = walMode && hasLog ? "mode=ro" : "immutable=1";
-    int rc = sqlite3_open_v2(sqliteUri(path, query).c_str(), &db,
+    int rc = SQLITE_CANTOPEN;
+    if (walMode && hasLog) {
+        // Its log is read through an index in this process's memory, so that no shared index is
+        // made or changed beside it; while another process has it open, that fails (busy), and
+        // the shared index is used as it is. Nothing is written: no journal is there to roll
+        // back, and the close folds nothing into the file.
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        const char *query = walMode && hasLog ? "mode=ro" : "immutable=1";
+        rc = sqlite3_open_v2(sqliteUri(path, query).c_str(), &db,
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
     std::optional<SchemaRows> rows = rc == SQLITE_OK ? schemaOf(db) : std::nullopt;
     sqlite3_close(db);
     if (!rows)
@@ -173,6 +196,102 @@ void removeTemporaries(int folder, const std::string &fileName)
         if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
             unlinkat(folder, entry->d_name, 0);
     closedir(entries);
+}
+
+// The creation lock: a file of the user's own beside the store, opened without following a
+// link. Not the folder, which other users may be able to open, and so to lock. Taken without
+// blocking; while another process holds it (a creation takes milliseconds) it is tried again
+// every 20 ms for at most `patienceMs`.
+class CreationLock
+{
+public:
+    CreationLock(const std::string &path, int patienceMs, bool note = true)
+    {
+        const std::string file = creationLockPath(path);
+        fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        struct stat info {
+        };
+        if (fd_ < 0 || fstat(fd_, &info) != 0) {
+            status_ = systemStatus(errno);
+            if (note)
+                noteRefusal(status_, file, errno == ELOOP ? kReasonSymbolicLink : "");
+            return;
+        }
+        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+            status_ = kErrorAccessDenied;
+            if (note)
+                noteRefusal(status_, file, S_ISREG(info.st_mode) ? kReasonOtherOwner : "");
+            return;
+        }
+        if ((info.st_mode & 077) && fchmod(fd_, 0600) != 0) {
+            status_ = systemStatus(errno);
+            return;
+        }
+        for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 20) {
+            if (errno != EWOULDBLOCK || waited >= patienceMs) {
+                status_ = errno == EWOULDBLOCK ? kErrorBusy : systemStatus(errno);
+                if (note)
+                    noteRefusal(status_, file, errno == EWOULDBLOCK ? kReasonLockHeld : "");
+                return;
+            }
+            usleep(20000);
+        }
+    }
+    ~CreationLock()
+    {
+        if (fd_ >= 0)
+            close(fd_); // and with it the lock
+    }
+    CreationLock(const CreationLock &) = delete;
+    CreationLock &operator=(const CreationLock &) = delete;
+    RegStatus status() const { return status_; }
+
+private:
+    int fd_ = -1;
+    RegStatus status_ = kErrorSuccess;
+};
+
+bool sameFile(const std::string &a, const std::string &b)
+{
+    struct stat one {
+    }, two{};
+    return lstat(a.c_str(), &one) == 0 && lstat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
+}
+
+// The time in UTC, as in 20261219-001502.
+std::string utcStamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &parts);
+    return text;
+}
+
+// The name under which an earlier aside, cut short, linked the store `now`; empty when none.
+std::string asideNameOf(const std::string &folder, const std::string &path, const StoreFile &now)
+{
+    DIR *entries = opendir(folder.c_str());
+    if (!entries)
+        return {};
+    const std::string fileName = path.substr(path.rfind('/') + 1);
+    const std::string prefix = fileName + kDamagedInfix;
+    std::string found;
+    while (dirent *entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat info {
+        };
+        if (name.compare(0, prefix.size(), prefix) == 0 &&
+            lstat((folder + '/' + name).c_str(), &info) == 0 && info.st_dev == now.device &&
+            info.st_ino == now.inode) {
+            found = folder + '/' + name;
+            break;
+        }
+    }
+    closedir(entries);
+    return found;
 }
 
 // A complete, empty store in `file`: the schema, the root keys, the id and the version in one
@@ -246,18 +365,31 @@ RegStatus checkStoreFolder(const std::string &folder, bool create)
     struct stat info {
     };
     if (stat(folder.c_str(), &info) != 0) {
-        if (errno != ENOENT)
-            return errno == ENOTDIR ? kErrorAccessDenied : systemStatus(errno);
+        if (errno != ENOENT) {
+            RegStatus status = errno == ENOTDIR ? kErrorAccessDenied : systemStatus(errno);
+            noteRefusal(status, folder, errno == ENOTDIR ? kReasonNotAFolder : "");
+            return status;
+        }
         if (!create)
             return kErrorFileNotFound;
-        if (RegStatus status = makeFolders(folder))
+        if (RegStatus status = makeFolders(folder)) {
+            noteRefusal(status, folder);
             return status;
-        if (stat(folder.c_str(), &info) != 0)
+        }
+        if (stat(folder.c_str(), &info) != 0) {
+            noteRefusal(systemStatus(errno), folder);
             return systemStatus(errno);
+        }
     }
     // Whoever may write the folder may swap the store under the launcher.
-    if (!S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)))
+    const char *reason = !S_ISDIR(info.st_mode)               ? kReasonNotAFolder
+                         : info.st_uid != geteuid()           ? kReasonOtherOwner
+                         : info.st_mode & (S_IWGRP | S_IWOTH) ? kReasonWritableByOthers
+                                                              : nullptr;
+    if (reason) {
+        noteRefusal(kErrorAccessDenied, folder, reason);
         return kErrorAccessDenied;
+    }
     return kErrorSuccess;
 }
 
@@ -269,6 +401,8 @@ StoreFile judgeStoreFile(const std::string &path)
         if (errno != ENOENT) {
             file.kind = StoreFileKind::Foreign;
             file.status = systemStatus(errno); // a symbolic link gives ELOOP: refused
+            if (errno == ELOOP)
+                file.reason = kReasonSymbolicLink;
         }
         return file;
     }
@@ -284,10 +418,12 @@ StoreFile judgeStoreFile(const std::string &path)
     file.inode = info.st_ino;
     if (!S_ISREG(info.st_mode) || got < 0) {
         file.status = got < 0 && S_ISREG(info.st_mode) ? kErrorIoFailed : kErrorBadDb;
+        file.reason = got < 0 && S_ISREG(info.st_mode) ? "" : kReasonNotAStore;
         return file;
     }
     if (info.st_uid != geteuid()) {
         file.status = kErrorAccessDenied;
+        file.reason = kReasonOtherOwner;
         return file;
     }
     file.readOnly = access(path.c_str(), W_OK) != 0 || access(folderOf(path).c_str(), W_OK) != 0;
@@ -298,6 +434,7 @@ StoreFile judgeStoreFile(const std::string &path)
         return file;
     }
     file.status = kErrorBadDb;
+    file.reason = kReasonNotAStore;
     if (got < long(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
         return file;
     std::uint32_t id = bigEndian(header + 68), version = bigEndian(header + 60);
@@ -306,24 +443,105 @@ StoreFile judgeStoreFile(const std::string &path)
         if (version == std::uint32_t(kStoreSchemaVersion)) {
             file.kind = StoreFileKind::Ours;
             file.status = kErrorSuccess;
+            file.reason = "";
         }
         return file;
     }
     if (id != 0 || version != 0)
         return file;
     file.kind = judgeWithoutId(path, header[18] == 2, file.hasLog, sizeOf(path + "-journal") > 0);
-    if (file.kind != StoreFileKind::Foreign)
+    if (file.kind != StoreFileKind::Foreign) {
         file.status = kErrorSuccess;
+        file.reason = "";
+    }
     return file;
+}
+
+std::string creationLockPath(const std::string &path)
+{
+    return path + kLockSuffix;
 }
 
 RegStatus createStoreFile(const std::string &folder, const std::string &path)
 {
+    CreationLock lock(path, kLockPatienceMs);
+    if (lock.status())
+        return lock.status();
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return systemStatus(errno);
-    RegStatus status = flock(fd, LOCK_EX) == 0 ? createLocked(fd, path) : systemStatus(errno);
-    close(fd); // and with it the lock
+    RegStatus status = createLocked(fd, path);
+    close(fd);
+    return status;
+}
+
+void sweepTemporaries(const std::string &folder, const std::string &path)
+{
+    // Looked for first, so that the lock file is made only where there is something to sweep.
+    DIR *entries = opendir(folder.c_str());
+    if (!entries)
+        return;
+    const std::string prefix = path.substr(path.rfind('/') + 1) + kTemporaryInfix;
+    bool found = false;
+    while (dirent *entry = readdir(entries))
+        found = found || std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0;
+    closedir(entries);
+    if (!found)
+        return;
+    // Whoever holds the lock may be building a store under such a name right now.
+    CreationLock lock(path, 0, false);
+    if (lock.status())
+        return;
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    removeTemporaries(fd, path.substr(path.rfind('/') + 1));
+    close(fd);
+}
+
+RegStatus setAsideDamagedStore(const std::string &folder, const std::string &path,
+                               const StoreFile &judged, std::string *setAsideAs)
+{
+    setAsideAs->clear();
+    CreationLock lock(path, kLockPatienceMs);
+    if (lock.status())
+        return lock.status();
+    StoreFile now = judgeStoreFile(path);
+    if (now.kind != StoreFileKind::Ours || now.device != judged.device || now.inode != judged.inode)
+        return kErrorSuccess; // set aside by another process, which may have made a new one
+    // An aside that was cut short has linked the store to its new name already.
+    const std::string prefix = path + kDamagedInfix;
+    std::string aside = asideNameOf(folder, path, now);
+    for (int n = 0; aside.empty(); ++n) {
+        std::string name = prefix + utcStamp() + (n ? "-" + std::to_string(n) : "");
+        if (link(path.c_str(), name.c_str()) == 0)
+            aside = name;
+        else if (errno != EEXIST)
+            return systemStatus(errno);
+    }
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string from = path + suffix, to = aside + suffix;
+        if (link(from.c_str(), to.c_str()) != 0 && errno != ENOENT &&
+            !(errno == EEXIST && sameFile(from, to)))
+            return systemStatus(errno);
+    }
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        RegStatus status = systemStatus(errno);
+        if (fd >= 0)
+            close(fd);
+        return status;
+    }
+    // The store's name first: with it gone, what is left beside it is never applied to the new
+    // store (a creation removes it), and its bytes live on under the new names.
+    RegStatus status = kErrorSuccess;
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        if (unlink((path + suffix).c_str()) != 0 && errno != ENOENT && !status)
+            status = systemStatus(errno);
+    if (fsync(fd) != 0 && !status)
+        status = systemStatus(errno);
+    close(fd);
+    *setAsideAs = aside;
     return status;
 }
 

@@ -31,21 +31,41 @@ struct StoreFile {
     RegStatus status = kErrorSuccess; // not 0: the file is refused (status to report)
     bool readOnly = false;            // may be read but not written by this process
     bool hasLog = false;              // a non-empty write-ahead log lies beside it
+    const char *reason = "";          // why it is refused (storefile.h's reasons), or ""
     dev_t device = 0;
     ino_t inode = 0;
 };
 
+// Notes why the store could not be used, for lastStoreRefusal() (storefile.h).
+void noteRefusal(RegStatus status, const std::string &file, const char *reason = "");
+
 // 0 when the folder is there and is the user's own, not writable by others; 2 when it is missing
-// and `create` is false; 5 for a folder that is not the user's, or cannot be made. With
-// `create`, missing folders are made owner-only.
+// and `create` is false; 5 for a folder that is not the user's, or cannot be made (noted with its
+// reason). With `create`, missing folders are made owner-only.
 RegStatus checkStoreFolder(const std::string &folder, bool create);
 
 StoreFile judgeStoreFile(const std::string &path);
 
 // Puts a complete, empty store at `path` when there is none or only an unfinished one: built
-// beside it under a temporary name, then linked into place whole, under a lock on the folder so
+// beside it under a temporary name, then linked into place whole, under the creation lock so
 // that concurrent first runs make one store. 0 also when another process made it meanwhile.
+// 170 (noted with the lock file) when the lock stays held for 2 s.
 RegStatus createStoreFile(const std::string &folder, const std::string &path);
+
+// Removes the temporary names that creations cut short left beside `path` (one may be a second
+// name of the store itself), when no other process is creating a store there right now.
+void sweepTemporaries(const std::string &folder, const std::string &path);
+
+// Sets the damaged store of ours `judged` at `path` aside, with its -wal, -shm and -journal,
+// under the name `path`.damaged-<time> (the files beside it keep their suffixes), leaving the place
+// free. Every byte is kept: the files are linked to their new names before the old names go, and an
+// aside cut short is finished the next time. 0 also when another process set it aside meanwhile;
+// `setAsideAs` is then empty.
+RegStatus setAsideDamagedStore(const std::string &folder, const std::string &path,
+                               const StoreFile &judged, std::string *setAsideAs);
+
+// The file lock that serialises first creations and set-asides beside `path`.
+std::string creationLockPath(const std::string &path);
 
 // Whether an open database holds exactly the store's tables and indexes.
 bool hasStoreSchema(sqlite3 *db);

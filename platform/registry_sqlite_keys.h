@@ -57,6 +57,9 @@ struct FoundKey {
 // The row of root\path.
 FoundKey findKey(RegKey root, const std::string &path);
 
+// Ends the listings in progress on a handle that is being closed.
+void forgetListings(RegKey handle);
+
 // Copies a text column of the current row, with its NUL, into a buffer of *capacity chars.
 RegStatus copyName(sqlite3_stmt *stmt, int column, char *name, std::uint32_t *capacity);
 

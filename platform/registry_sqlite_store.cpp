@@ -6,13 +6,16 @@
 #include "registry_sqlite_store.h"
 #include "registry_sqlite.h"
 #include "registry_sqlite_file.h"
+#include "storefile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform
 {
@@ -20,6 +23,26 @@ namespace
 {
 
 constexpr int kBusyTimeoutMs = 10000;
+
+StoreRefusal &refusal()
+{
+    static StoreRefusal last;
+    return last;
+}
+
+std::optional<StoreSetAside> &setAside()
+{
+    static std::optional<StoreSetAside> pending;
+    return pending;
+}
+
+// `status`, noted with the file it concerns unless a more telling note was made already.
+RegStatus noted(RegStatus status, const std::string &file, const char *reason = "")
+{
+    if (refusal().status != status || refusal().file.empty())
+        noteRefusal(status, file, *reason || status != kErrorDiskFull ? reason : kReasonDiskFull);
+    return status;
+}
 
 // A check result that is not "ok".
 bool checkFails(sqlite3 *db, const char *sql, RegStatus *status)
@@ -55,6 +78,8 @@ RegStatus statusOf(int rc, int systemErrno)
     case SQLITE_AUTH:
         return kErrorAccessDenied;
     case SQLITE_CANTOPEN:
+        if (systemErrno == ENOSPC || systemErrno == EDQUOT)
+            return kErrorDiskFull;
         return systemErrno == EACCES || systemErrno == EPERM ? kErrorAccessDenied
                                                              : kErrorFileNotFound;
     case SQLITE_NOMEM:
@@ -65,7 +90,8 @@ RegStatus statusOf(int rc, int systemErrno)
     case SQLITE_LOCKED:
         return kErrorBusy;
     default:
-        return kErrorIoFailed;
+        // SQLite reports a write or a map of its index that found no room as an I/O error.
+        return systemErrno == ENOSPC || systemErrno == EDQUOT ? kErrorDiskFull : kErrorIoFailed;
     }
 }
 
@@ -81,29 +107,48 @@ RegStatus SqliteStore::connect(bool create)
     if (db_ && path == path_ && stillTheFile(path))
         return create && readOnly_ ? kErrorAccessDenied : kErrorSuccess;
     disconnect();
+    refusal() = {};
     if (path.empty()) // no home: no store
-        return create ? kErrorAccessDenied : kErrorFileNotFound;
+        return noted(create ? kErrorAccessDenied : kErrorFileNotFound, "", kReasonNoHome);
     const std::string folder = path.substr(0, path.rfind('/'));
     if (RegStatus status = checkStoreFolder(folder, create))
         return status;
-    StoreFile file = judgeStoreFile(path);
-    if (file.kind == StoreFileKind::Missing || file.kind == StoreFileKind::Unfinished) {
-        if (!create || file.status)
-            return file.status ? file.status : kErrorFileNotFound;
-        if (RegStatus status = createStoreFile(folder, path))
-            return status;
-        file = judgeStoreFile(path);
+    // A damaged store of ours is set aside once, and the place looked at again.
+    for (int look = 0;; ++look) {
+        StoreFile file = judgeStoreFile(path);
+        if (file.kind == StoreFileKind::Missing || file.kind == StoreFileKind::Unfinished) {
+            if (!create || file.status)
+                return file.status ? noted(file.status, path, file.reason) : kErrorFileNotFound;
+            if (RegStatus status = createStoreFile(folder, path))
+                return noted(status, path);
+            file = judgeStoreFile(path);
+        }
+        if (file.status)
+            return noted(file.status, path, file.reason);
+        if (file.kind != StoreFileKind::Ours && file.kind != StoreFileKind::Earlier)
+            return file.kind == StoreFileKind::Foreign ? noted(kErrorBadDb, path, kReasonNotAStore)
+                                                       : kErrorFileNotFound;
+        if (!file.readOnly)
+            sweepTemporaries(folder, path);
+        RegStatus status = open(path, file);
+        if (status == kErrorBadDb && file.kind == StoreFileKind::Ours && !file.readOnly &&
+            look == 0) {
+            disconnect();
+            std::string aside;
+            if (RegStatus moved = setAsideDamagedStore(folder, path, file, &aside))
+                return noted(moved == kErrorBusy ? moved : kErrorBadDb, path, kReasonNotAStore);
+            if (!aside.empty())
+                setAside() = StoreSetAside{path, aside};
+            continue;
+        }
+        if (status != kErrorSuccess) {
+            disconnect();
+            return noted(status, path, status == kErrorBadDb ? kReasonNotAStore : "");
+        }
+        if (create && readOnly_)
+            return noted(kErrorAccessDenied, path);
+        return status;
     }
-    if (file.status)
-        return file.status;
-    if (file.kind != StoreFileKind::Ours && file.kind != StoreFileKind::Earlier)
-        return file.kind == StoreFileKind::Foreign ? kErrorBadDb : kErrorFileNotFound;
-    RegStatus status = open(path, file);
-    if (status != kErrorSuccess)
-        disconnect();
-    else if (create && readOnly_)
-        return kErrorAccessDenied;
-    return status;
 }
 
 bool SqliteStore::stillTheFile(const std::string &path) const
@@ -128,13 +173,24 @@ RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
 {
     // Without a log beside it the file alone is the store: it is checked through a connection
     // that can neither write nor make files, so that a damaged store gets nothing beside it.
-    if (!file.hasLog) {
+    // With a log, the check reads it through an index in this process's memory (exclusive
+    // locking), so that nothing is made or changed beside a store that fails it. While another
+    // process has the store open, its shared index is in use anyway, and the check goes through
+    // the connection itself.
+    bool probed = false;
+    if (!file.hasLog || !file.readOnly) {
         sqlite3 *probe = nullptr;
-        int rc = sqlite3_open_v2(sqliteUri(path, "immutable=1").c_str(), &probe,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        int rc = file.hasLog ? sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr)
+                             : sqlite3_open_v2(sqliteUri(path, "immutable=1").c_str(), &probe,
+                                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK && file.hasLog) {
+            sqlite3_db_config(probe, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            rc = sqlite3_exec(probe, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        }
         RegStatus status = rc == SQLITE_OK ? check(probe) : statusOf(rc);
         sqlite3_close(probe);
-        if (status != kErrorSuccess)
+        probed = status != kErrorBusy;
+        if (probed && status != kErrorSuccess)
             return status;
     }
     // Read-only media have no room for SQLite's shared index of the log: without a log there,
@@ -153,7 +209,7 @@ RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
     readOnly_ = file.readOnly;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (file.hasLog) {
+    if (!probed) {
         if (RegStatus status = check(db_)) {
             // Closing must not fold the log into a damaged file either.
             sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -180,6 +236,9 @@ void SqliteStore::disconnect()
     for (auto &entry : statements_)
         sqlite3_finalize(entry.second);
     statements_.clear();
+    for (sqlite3_stmt *stmt : own_)
+        sqlite3_finalize(stmt);
+    own_.clear();
     ++generation_;
     if (db_)
         sqlite3_close(db_);
@@ -201,6 +260,31 @@ SqliteStore::Statement SqliteStore::statement(const char *sql)
     return Statement(stmt, generation_);
 }
 
+sqlite3_stmt *SqliteStore::ownStatement(const char *sql, RegStatus *status)
+{
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        *status = fail(rc);
+        return nullptr;
+    }
+    own_.insert(stmt);
+    return stmt;
+}
+
+void SqliteStore::release(sqlite3_stmt *stmt)
+{
+    if (own_.erase(stmt))
+        sqlite3_finalize(stmt);
+}
+
+void SqliteStore::releaseReads()
+{
+    for (sqlite3_stmt *stmt : own_)
+        sqlite3_reset(stmt);
+    ++reads_;
+}
+
 RegStatus SqliteStore::fail(int rc)
 {
     RegStatus status = statusOf(rc, db_ ? sqlite3_system_errno(db_) : 0);
@@ -217,6 +301,7 @@ RegStatus SqliteStore::stepDone(sqlite3_stmt *stmt)
 
 SqliteTransaction::SqliteTransaction(SqliteStore &store) : store_(store), db_(store.db())
 {
+    store_.releaseReads();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     begun_ = rc == SQLITE_OK ? kErrorSuccess : store_.fail(rc);
 }
@@ -251,6 +336,26 @@ std::string registryStorePath()
     else
         return {}; // a shared folder such as /tmp could hold anybody's store
     return base + "/kestrin-launcher/" + kStoreFileName;
+}
+
+void noteRefusal(RegStatus status, const std::string &file, const char *reason)
+{
+    refusal() = {status, file, reason ? reason : ""};
+}
+
+StoreRefusal lastStoreRefusal()
+{
+    return refusal();
+}
+
+std::optional<StoreSetAside> takeStoreSetAside()
+{
+    return std::exchange(setAside(), std::nullopt);
+}
+
+std::string storeFilePath()
+{
+    return registryStorePath();
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -46,6 +47,18 @@ public:
 
     sqlite3 *db() const { return db_; }
 
+    // A statement of the caller's own, not shared, for a listing stepped through across calls;
+    // finalized when the connection goes, or by release(). Nothing when it cannot be prepared
+    // (*status says why).
+    sqlite3_stmt *ownStatement(const char *sql, RegStatus *status);
+    void release(sqlite3_stmt *stmt);
+    // Resets every statement of callers' own, so that no listing holds a read of the file open
+    // while this connection writes; a listing then starts again where it was.
+    void releaseReads();
+    // Changes whenever own statements were finalized (generation) or reset (reads).
+    unsigned generation() const { return generation_; }
+    unsigned reads() const { return reads_; }
+
 private:
     RegStatus open(const std::string &path, const StoreFile &file);
     bool stillTheFile(const std::string &path) const;
@@ -57,7 +70,9 @@ private:
     ino_t inode_ = 0;
     bool readOnly_ = false;
     unsigned generation_ = 0; // counts closed connections
+    unsigned reads_ = 0;      // counts releaseReads()
     std::map<const char *, sqlite3_stmt *> statements_;
+    std::set<sqlite3_stmt *> own_;
 };
 
 class SqliteStore::Statement

@@ -2,6 +2,7 @@
 // 32-bit values that a 32-bit process holds; the predefined roots sign-extend as Windows defines
 // them, so the same code also works in a 64-bit build.
 #include "registry.h"
+#include "storefile.h"
 #include "win32.h"
 
 namespace platform
@@ -91,6 +92,35 @@ RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName)
 RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
 {
     return ::RegDeleteTreeA(toHkey(hKey), lpSubKey);
+}
+
+RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &texts)
+{
+    RegKey key = 0;
+    RegStatus status = RegCreateKeyA(hKey, lpSubKey, &key);
+    for (std::size_t i = 0; status == ERROR_SUCCESS && i < texts.size(); ++i)
+        status = RegSetValueExA(key, texts[i].first.c_str(), 0, kRegSz,
+                                reinterpret_cast<const unsigned char *>(texts[i].second.data()),
+                                static_cast<std::uint32_t>(texts[i].second.size()));
+    if (key)
+        RegCloseKey(key);
+    return status;
+}
+
+// The system registry is the store: no file of its own, nothing to set aside.
+std::string storeFilePath()
+{
+    return {};
+}
+
+StoreRefusal lastStoreRefusal()
+{
+    return {};
+}
+
+std::optional<StoreSetAside> takeStoreSetAside()
+{
+    return std::nullopt;
 }
 
 } // namespace platform

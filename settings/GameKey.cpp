@@ -3,6 +3,7 @@
 #include "GameSettings.h"
 #include "platform/storeplace.h"
 #include "store/Reg.h"
+#include "store/StoreProblems.h"
 
 namespace settings
 {
@@ -41,13 +42,8 @@ RegStatus GameKey::readAll(winebridge::Values &values) const
 
 RegStatus GameKey::writeAll(const winebridge::Values &values) const
 {
-    RegStatus first = create();
-    if (first)
-        return first;
-    for (const auto &[name, text] : values)
-        if (RegStatus status = write(name, text); status && !first)
-            first = status;
-    return first;
+    std::string path = GameKeyPath;
+    return Reg::CreateKeyWithValues(path, values); // one commit: all of them, or none
 }
 
 std::string StoreFailureText(RegStatus status)
@@ -76,7 +72,12 @@ std::string StoreFailureText(RegStatus status)
     }
     std::string text = reason + " (error " + std::to_string(status) + ")";
     const std::string file = settingsStoreFile();
-    return text + (file.empty() ? "\nThe key: " + GameKeyPath : "\nThe settings store: " + file);
+    if (file.empty())
+        return text + "\nThe key: " + GameKeyPath;
+    if (status == kErrorFileNotFound)
+        return text + "\nThe settings store: " + file;
+    // The store names the file at fault (the store, its folder or its lock file) and why.
+    return text + "\n" + store::StoreFailureText(status);
 }
 
 } // namespace settings

@@ -26,8 +26,8 @@ public:
     // Every text value of the key, whole, for a client that cannot read the store itself: 2 (and
     // no values) when the store has no key.
     [[nodiscard]] platform::RegStatus readAll(winebridge::Values &values) const;
-    // Creates the key where it is missing and writes each value: the first failure, or 0. A
-    // value that fails does not stop the others.
+    // Creates the key where it is missing and writes every value, in one transaction where the
+    // store has them: all of them are stored, or none. The status, 0 when all were.
     [[nodiscard]] platform::RegStatus writeAll(const winebridge::Values &values) const;
 };
 

@@ -5,6 +5,8 @@
 #include "store/ReadResult.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace settings
 {
@@ -34,11 +36,18 @@ inline const std::string Server3 = "Server3";
 ReadResult ReadGameValue(const std::string &name);
 platform::RegStatus WriteGameValue(const std::string &name, const std::string &text);
 
-// Creates the key and writes the eleven defaults, checking no status.
-void FirstRunFill();
+// The eleven values that the first-run fill writes, in its order, with their defaults.
+const std::vector<std::pair<std::string, std::string>> &FirstRunDefaults();
 
-// Whether the key calls for the fill: Graphic holds one of the store's error texts, or the key
-// cannot be opened at all.
+// Creates the key and writes the eleven defaults, all in one transaction where the store has
+// them (Linux): a fill cut short leaves no key at all. Returns the status, which start-up does
+// not look at.
+platform::RegStatus FirstRunFill();
+
+// Whether the key calls for the fill: Graphic holds one of the store's error texts; or the key
+// cannot be opened at all; or it holds what a fill of an earlier version, cut short, left: no
+// Graphic, and nothing but values of the fill's own list, each with its default. A key that the
+// client or the player wrote anything into is never filled.
 bool FirstRunTestHolds();
 
 // The first-run test, and the fill when it holds: the last step of start-up.

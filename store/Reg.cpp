@@ -118,6 +118,15 @@ RegStatus CreateKeyPath(std::string &sKeyPath)
     return lLastResult;
 }
 
+RegStatus CreateKeyWithValues(std::string &sKeyPath, const RegTexts &values)
+{
+    SplitKeyPath(sKeyPath, hRootKey);
+    if (hRootKey == 0)
+        return kErrorBadKey;
+    lLastResult = RegSetTextValues(hRootKey, sKeyPath.c_str(), values);
+    return lLastResult;
+}
+
 RegStatus DeleteKeyPath(std::string &sKeyPath)
 {
     SplitKeyPath(sKeyPath, hRootKey);

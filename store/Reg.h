@@ -37,6 +37,11 @@ ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName);
 platform::RegStatus WriteKeyValue(std::string &sKeyPath, const std::string &sValueName,
                                   const std::string &sValue);
 platform::RegStatus CreateKeyPath(std::string &sKeyPath);
+// CreateKeyPath and a WriteKeyValue for each of `values`, in one transaction where the store has
+// them (the SQLite store on Linux): all of it is stored, or nothing. Returns the status, which is
+// also left in lLastResult; a path without a root gives 1010 (lLastResult keeps the split's).
+[[nodiscard]] platform::RegStatus CreateKeyWithValues(std::string &sKeyPath,
+                                                      const platform::RegTexts &values);
 platform::RegStatus DeleteKeyPath(std::string &sKeyPath);
 
 // Whether the key can be written now: it is opened as a create opens it (which the store refuses

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -96,14 +97,16 @@ bool noLauncherWindow()
     return waitFor([] { return platform::findTopLevelWindow(LauncherProcess::WindowTitle) == 0; });
 }
 
-// Starts a launcher that must show its window, and then one beside it that must refuse to.
-void expectOneLauncherOnly(const ClientFolder &folder, const QStringList &env)
+// Starts a launcher that must show its window, and then one beside it (in `secondEnv`, else the
+// same environment) that must refuse to.
+void expectOneLauncherOnly(const ClientFolder &folder, const QStringList &env,
+                           const std::optional<QStringList> &secondEnv = std::nullopt)
 {
     ASSERT_TRUE(noLauncherWindow());
     LauncherProcess first(folder, env);
     ASSERT_TRUE(first.waitForWindow());
     EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
-    LauncherProcess second(folder, env);
+    LauncherProcess second(folder, secondEnv.value_or(env));
     ASSERT_TRUE(second.waitForMessages(1));
     EXPECT_EQ(second.answerBoxAndWait("VKR Launcher"), 0);
     EXPECT_EQ(folder.messages(), QStringList{kSingleInstance});
@@ -153,6 +156,33 @@ TEST(InstanceFlagTest, AnotherUserCannotHoldTheFlag)
     // No runtime folder at all: the store's folder holds the flag.
     ClientFolder folder;
     expectOneLauncherOnly(folder, {"XDG_RUNTIME_DIR="});
+}
+
+TEST(InstanceFlagTest, LaunchersOnOneStoreShareTheFlagWhateverTheirRuntimeFolders)
+{
+    // Each runtime folder would do for a lock of its own; the store's folder holds the one lock.
+    QTemporaryDir one, other, open;
+    ASSERT_TRUE(one.isValid() && other.isValid() && open.isValid());
+    chmod(one.path().toLocal8Bit(), 0700);
+    chmod(other.path().toLocal8Bit(), 0700);
+    chmod(open.path().toLocal8Bit(), 0777);
+    const struct {
+        const char *what;
+        QString first, second;
+    } cases[] = {
+        {"two runtime folders of the user's own", one.path(), other.path()},
+        {"a runtime folder and none", one.path(), ""},
+        {"none and a runtime folder", "", other.path()},
+        {"a runtime folder open to all and one of the user's own", open.path(), one.path()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClientFolder folder;
+        expectOneLauncherOnly(folder, {"XDG_RUNTIME_DIR=" + c.first},
+                              QStringList{"XDG_RUNTIME_DIR=" + c.second});
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
 }
 
 TEST(InstanceFlagTest, FlagHoldsAcrossNetworkNamespacesAndGoesWithALauncherThatDies)

@@ -23,6 +23,42 @@ namespace
 const QString kSingleInstance = "VKR Launcher\tinformation\tYou should run 1 launcher at the time";
 const QString kClientRunning = "Private VKR Client Launcher\tnone\tvKR is running";
 
+// The launcher as an unprivileged user (nobody), where the test runs as root, who may read and
+// delete anything; as the test's own user otherwise. Run from a copy that nobody may enter: the
+// build tree may lie below a home folder only root can open. `skip` says why it cannot be done.
+struct UnprivilegedLauncher {
+    std::function<void()> drop;
+    std::unique_ptr<LauncherCopy> copy;
+    QString program = KRL_LAUNCHER_PATH;
+    QStringList env = {"HOME=/tmp", "XDG_RUNTIME_DIR="};
+    std::string skip;
+
+    UnprivilegedLauncher()
+    {
+        if (geteuid() != 0)
+            return;
+        passwd *nobody = getpwnam("nobody");
+        if (!nobody) {
+            skip = "no unprivileged user to run the launcher as";
+            return;
+        }
+        uid_t uid = nobody->pw_uid;
+        gid_t gid = nobody->pw_gid;
+        drop = [uid, gid] {
+            if (setgid(gid) != 0 || setuid(uid) != 0)
+                _exit(99);
+        };
+        copy = std::make_unique<LauncherCopy>(uid, gid);
+        if (copy->program().isEmpty()) {
+            skip = copy->reason().toStdString();
+            return;
+        }
+        program = copy->program();
+        env << "KRL_WEBVIEW_DIR=" + copy->folder();
+    }
+    bool asOtherUser() const { return bool(drop); }
+};
+
 TEST(StartupTest, SecondLauncherShowsOnlyTheSingleInstanceMessage)
 {
     ClientFolder folder;
@@ -99,29 +135,12 @@ TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
     folder.write("messages.log", "");
     // Root may delete anything: the launcher runs as an unprivileged user then, in a folder it
     // may read but not change.
-    passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
-    if (geteuid() == 0 && !nobody)
-        GTEST_SKIP() << "no unprivileged user to run the launcher as";
+    UnprivilegedLauncher as;
+    if (!as.skip.empty())
+        GTEST_SKIP() << as.skip;
     chmod(folder.file("messages.log").toLocal8Bit(), 0666);
     chmod(folder.path().toLocal8Bit(), 0555);
-    std::function<void()> drop;
-    std::unique_ptr<LauncherCopy> copy;
-    QString program = KRL_LAUNCHER_PATH;
-    QStringList env = {"HOME=/tmp", "XDG_RUNTIME_DIR="};
-    if (nobody) {
-        uid_t uid = nobody->pw_uid;
-        gid_t gid = nobody->pw_gid;
-        drop = [uid, gid] {
-            if (setgid(gid) != 0 || setuid(uid) != 0)
-                _exit(99);
-        };
-        copy = std::make_unique<LauncherCopy>(uid, gid);
-        if (copy->program().isEmpty())
-            GTEST_SKIP() << copy->reason().toStdString();
-        program = copy->program();
-        env << "KRL_WEBVIEW_DIR=" + copy->folder();
-    }
-    LauncherProcess launcher(folder, env, drop, program);
+    LauncherProcess launcher(folder, as.env, as.drop, as.program);
     ASSERT_TRUE(launcher.waitForMessages(1));
     EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
     chmod(folder.path().toLocal8Bit(), 0700);
@@ -148,18 +167,14 @@ TEST(StartupTest, AStoreThatCannotBeWrittenIsToldOnceAndTheWindowShows)
     if (made == storetest::kNoUnprivilegedUser)
         GTEST_SKIP() << "no unprivileged user to run the launcher as";
     ASSERT_EQ(made, 0);
-    std::function<void()> drop;
-    if (passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr) {
-        uid_t uid = nobody->pw_uid;
-        gid_t gid = nobody->pw_gid;
-        drop = [uid, gid] {
-            if (setgid(gid) != 0 || setuid(uid) != 0)
-                _exit(99);
-        };
+    UnprivilegedLauncher as;
+    if (!as.skip.empty())
+        GTEST_SKIP() << as.skip;
+    if (as.asOtherUser()) {
         chmod(folder.file("messages.log").toLocal8Bit(), 0666);
         chmod(folder.path().toLocal8Bit(), 0755);
     }
-    LauncherProcess launcher(folder, {"HOME=/tmp", "XDG_RUNTIME_DIR="}, drop);
+    LauncherProcess launcher(folder, as.env, as.drop, as.program);
     ASSERT_TRUE(launcher.waitForMessages(1));
     const QString message = folder.messages().front();
     for (const QString &part :
@@ -171,6 +186,41 @@ TEST(StartupTest, AStoreThatCannotBeWrittenIsToldOnceAndTheWindowShows)
     EXPECT_TRUE(launcher.waitForWindow());
     EXPECT_EQ(folder.messages().size(), 1);
     EXPECT_EQ(launcher.process().state(), QProcess::Running);
+}
+
+// In a child process, so that this test program keeps no connection to the store of its own.
+int inChild(int (*body)())
+{
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    return storetest::exitCodeOf(pid);
+}
+
+// A damaged store of the launcher's own: set aside whole, the player told once with both names,
+// a new store made and filled, the window shown.
+TEST(StartupTest, ADamagedStoreIsSetAsideToldAndMadeAnew)
+{
+    ClientFolder folder;
+    const std::string store = platform::registryStorePath();
+    ASSERT_EQ(inChild([] { return settings::FirstRunFill() == 0 ? 0 : 1; }), 0);
+    ASSERT_TRUE(storetest::damageIndexes(store));
+    const std::string damaged = storetest::fileBytes(store);
+    LauncherProcess launcher(folder);
+    ASSERT_TRUE(launcher.waitForMessages(1));
+    const std::string message = folder.messages().front().toStdString();
+    const std::string told = "Private VKR Client Launcher\tinformation\tThe settings store \"" +
+                             store + "\" was damaged. It has been kept, unchanged, as \"";
+    ASSERT_EQ(message.rfind(told, 0), 0u) << message;
+    const std::string aside =
+        message.substr(told.size(), message.find('"', told.size()) - told.size());
+    EXPECT_EQ(aside.rfind(store + ".damaged-", 0), 0u) << aside;
+    EXPECT_TRUE(storetest::fileBytes(aside) == damaged) << "the damaged store was changed";
+    ASSERT_TRUE(waitFor([] { return closeWindowTitled("Private VKR Client Launcher"); }));
+    EXPECT_TRUE(launcher.waitForWindow());
+    EXPECT_EQ(folder.messages().size(), 1);
+    // The new store holds the first-run fill.
+    EXPECT_EQ(inChild([] { return settings::ReadGameValue("Graphic").hasValue() ? 0 : 1; }), 0);
 }
 
 } // namespace

@@ -245,6 +245,27 @@ TEST_F(RegTest, CreateMakesEveryMissingLevelAndKeepsExistingValues)
     EXPECT_EQ(readValue(kTestKey + "\\ONE\\two\\THREE", "network"), "1");
 }
 
+TEST_F(RegTest, CreateKeyWithValuesMakesTheKeyAndWritesEveryText)
+{
+    const std::string deep = kTestKey + "\\Made\\With";
+    createKey(kTestKey);
+    writeValue(kTestKey, "Kept", "yes");
+    std::string path = deep;
+    EXPECT_EQ(Reg::CreateKeyWithValues(path, {{"Graphic", "3"}, {"Empty", ""}, {"graphic", "2"}}),
+              0);
+    EXPECT_EQ(path, "Software\\KestrinLauncherTests\\Made\\With");
+    EXPECT_EQ(Reg::lLastResult, 0);
+    EXPECT_EQ(readValue(deep, "GRAPHIC"), "2"); // the later of two names that differ in case
+    EXPECT_EQ(raw(kTestSub + "\\Made\\With", "Empty"), std::make_pair(RegStatus(0), std::string()));
+    path = kTestKey;
+    EXPECT_EQ(Reg::CreateKeyWithValues(path, {{"Added", "1"}}), 0);
+    EXPECT_EQ(readValue(kTestKey, "Kept"), "yes");
+    EXPECT_EQ(readValue(kTestKey, "Added"), "1");
+    path = "HKEY_NOWHERE\\Sub";
+    EXPECT_EQ(Reg::CreateKeyWithValues(path, {{"Added", "1"}}), kErrorBadKey);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(RegTest, NamesDifferingInCaseAddressOneValue)
 {
     createKey(kTestKey);

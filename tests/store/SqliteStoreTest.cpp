@@ -1,7 +1,9 @@
 // What the Linux store promises beyond single calls: other processes see its writes, a killed
-// writer loses nothing that had returned, concurrent writers both succeed, a foreign or damaged
-// file is reported and left alone, permissions are reported and kept owner-only.
+// writer loses nothing that had returned, concurrent writers both succeed, a foreign file is
+// reported and left alone, a damaged store is set aside whole, permissions are reported and kept
+// owner-only.
 #include "platform/registry_sqlite.h"
+#include "platform/storefile.h"
 #include "store/Reg.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <pwd.h>
 #include <spawn.h>
 #include <string>
@@ -138,7 +141,7 @@ TEST_F(SqliteStoreTest, ForeignFileIsReportedAndKept)
     EXPECT_TRUE(fileBytes(storeFile()) == garbage) << "the foreign file was changed";
 }
 
-TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
+TEST_F(SqliteStoreTest, DamagedStoreIsSetAsideWholeAndMadeAnew)
 {
     createKey(kKey);
     for (int i = 0; i < 200; ++i)
@@ -159,9 +162,68 @@ TEST_F(SqliteStoreTest, DamagedFileIsReportedAndKept)
     }
     const std::string damaged = fileBytes(storeFile());
     setenv(platform::kStoreDirVariable, (sandbox.folder() + "/").c_str(), 1); // a new connection
-    EXPECT_EQ(readValue(kKey, "Value1").status(), 1009);
-    EXPECT_EQ(writeValue(kKey, "Value1", "x"), 1009);
-    EXPECT_TRUE(fileBytes(storeFile()) == damaged) << "the damaged file was changed";
+    // A read sets it aside and finds nothing; it makes no new store.
+    EXPECT_EQ(readValue(kKey, "Value1").status(), 2);
+    EXPECT_FALSE(std::filesystem::exists(storeFile()));
+    std::optional<platform::StoreSetAside> aside = platform::takeStoreSetAside();
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(aside->damagedFile, storeFile());
+    EXPECT_EQ(aside->setAsideAs.rfind(storeFile() + ".damaged-", 0), 0u) << aside->setAsideAs;
+    EXPECT_TRUE(fileBytes(aside->setAsideAs) == damaged) << "the damaged file was changed";
+    EXPECT_FALSE(platform::takeStoreSetAside()) << "told twice";
+    // The next write makes a new store, and the damaged one stays as it was.
+    EXPECT_EQ(createKey(kKey), 0);
+    EXPECT_EQ(writeValue(kKey, "Value1", "x"), 0);
+    EXPECT_EQ(readValue(kKey, "Value1"), "x");
+    EXPECT_TRUE(fileBytes(aside->setAsideAs) == damaged) << "the damaged file was changed";
+}
+
+// The name at `index` of a key's values through `key`; "-" past the end.
+std::string nameAt(platform::RegKey key, std::uint32_t index)
+{
+    char name[64];
+    std::uint32_t length = sizeof name;
+    platform::RegStatus status =
+        platform::RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr);
+    return status == platform::kErrorNoMoreItems ? "-"
+           : status                              ? "status " + std::to_string(status)
+                                                 : std::string(name, length);
+}
+
+TEST_F(SqliteStoreTest, ListingsAnswerEveryIndexInAnyOrder)
+{
+    // A listing steps one statement on from row to row; whatever order the indexes come in,
+    // from one handle or two, between writes, each gives the row of that index.
+    createKey(kKey);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("V" + std::to_string(100 + i));
+        writeValue(kKey, names.back(), "x");
+    }
+    const char *sub = "Software\\KestrinLauncherTests";
+    platform::RegKey first = 0, second = 0;
+    ASSERT_EQ(
+        platform::RegOpenKeyExA(platform::kHkeyCurrentUser, sub, 0, platform::kKeyRead, &first), 0);
+    ASSERT_EQ(
+        platform::RegOpenKeyExA(platform::kHkeyCurrentUser, sub, 0, platform::kKeyRead, &second),
+        0);
+    for (std::uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(nameAt(first, i), names[i]);
+    for (std::uint32_t i : {30u, 5u, 5u, 6u, 39u, 40u, 41u, 0u})
+        EXPECT_EQ(nameAt(second, i), i < 40 ? names[i] : "-") << "index " << i;
+    for (std::uint32_t i = 10; i < 20; ++i) {
+        EXPECT_EQ(nameAt(first, i), names[i]);
+        EXPECT_EQ(nameAt(second, 39 - i), names[39 - i]);
+    }
+    // A write in the middle of a listing: the next index is read from the key as it is now.
+    writeValue(kKey, "V105a", "x");
+    names.insert(names.begin() + 6, "V105a");
+    for (std::uint32_t i = 20; i <= 41; ++i)
+        EXPECT_EQ(nameAt(first, i), i < 41 ? names[i] : "-") << "index " << i;
+    EXPECT_EQ(platform::RegCloseKey(first), 0);
+    EXPECT_EQ(valueNames(platform::kHkeyCurrentUser, sub), names);
+    EXPECT_EQ(nameAt(second, 3), names[3]);
+    EXPECT_EQ(platform::RegCloseKey(second), 0);
 }
 
 TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)

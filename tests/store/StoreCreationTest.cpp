@@ -3,6 +3,7 @@
 // earlier versions. In each, the next run works and no write that had returned is lost.
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
+#include "store/StoreProblems.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 
@@ -12,8 +13,11 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <pwd.h>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <vector>
@@ -44,6 +48,27 @@ std::vector<int> returnedWrites(int fd)
     return indexes;
 }
 
+// The exit code of a child, or -1 after killing it when it has not ended within a generous
+// deadline: a child that waits on a lock for good.
+int exitCodeWithin(pid_t pid, int seconds)
+{
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+int rounds(const char *variable, int fallback)
+{
+    const char *text = std::getenv(variable);
+    return text ? std::atoi(text) : fallback;
+}
+
 class StoreCreationTest : public ::testing::Test
 {
 protected:
@@ -53,8 +78,7 @@ protected:
 TEST_F(StoreCreationTest, FirstRunKilledAtRandomPointsLeavesAWorkingStore)
 {
     // A longer run by hand: KRL_KILL_ROUNDS=2000.
-    const char *rounds = std::getenv("KRL_KILL_ROUNDS");
-    const int count = rounds ? std::atoi(rounds) : 50;
+    const int count = rounds("KRL_KILL_ROUNDS", 50);
     std::mt19937 random(20261218);
     // A first run takes a few milliseconds, most of them syncs: kills fall before, during and
     // after the creation, and among the first writes.
@@ -166,6 +190,153 @@ TEST_F(StoreCreationTest, AStoreOfAnEarlierVersionIsTakenOver)
     EXPECT_EQ(file.kind, platform::StoreFileKind::Ours);
 }
 
+TEST_F(StoreCreationTest, AnotherUserCannotMakeTheFirstCreationWait)
+{
+    passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (!nobody)
+        GTEST_SKIP() << "needs root, to run a process as another user";
+    // A store folder that others may open, as a folder of mode 0755 is: another user locks the
+    // folder itself, and every file in it that it can open.
+    const std::string folder = roundFolder(sandbox, 0);
+    chmod(sandbox.folder().c_str(), 0755);
+    chmod(folder.c_str(), 0755);
+    setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+    const std::string lockFile = platform::creationLockPath(platform::registryStorePath());
+    // A longer run by hand: KRL_OTHER_USER_ROUNDS=200.
+    const int count = rounds("KRL_OTHER_USER_ROUNDS", 5);
+    for (int round = 0; round < count; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const char *suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(platform::registryStorePath() + suffix);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t holder = fork();
+        if (holder == 0) {
+            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+                _exit(99);
+            int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+            int file = open(lockFile.c_str(), O_RDONLY);
+            held += file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
+            if (write(ready[1], &held, 1) != 1)
+                _exit(98);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char held = -1;
+        ASSERT_EQ(read(ready[0], &held, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(held, 1) << "the other user could lock the folder and no file";
+        EXPECT_EQ(exitCodeWithin(spawnSelf({"--writer", "V", "1"}), 60), 0)
+            << "the first creation waited on another user";
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(StoreCreationTest, AHeldCreationLockIsWaitedForBrieflyAndNamed)
+{
+    const std::string lockFile = platform::creationLockPath(platform::registryStorePath());
+    int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0); // a creation of another process, stuck
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = spawnSelf({"--create-message"}, fds[1]);
+    close(fds[1]);
+    EXPECT_EQ(exitCodeWithin(child, 60), 0) << "it waited on the lock for good";
+    char text[1024] = {};
+    EXPECT_GT(read(fds[0], text, sizeof text - 1), 0);
+    close(fds[0]);
+    EXPECT_EQ(std::string(text), "170 The settings store's lock file \"" + lockFile +
+                                     "\" is held by another process; try again once it has "
+                                     "ended.\n");
+    close(fd);
+    EXPECT_EQ(runSelf({"--create-message"}).out, "0\n") << "once the lock is free";
+}
+
+TEST_F(StoreCreationTest, LeftoverSecondNamesAreSweptUnlessACreationIsUnderWay)
+{
+    ASSERT_EQ(runSelf({"--writer", "V", "2"}).exitCode, 0);
+    const std::string path = platform::registryStorePath();
+    // As a kill between the link into place and the removal of the temporary name leaves it.
+    const std::string leftover = path + ".new-Ab12Cd";
+    ASSERT_EQ(link(path.c_str(), leftover.c_str()), 0);
+    {
+        // While another process creates, its temporary name stays.
+        int fd = open(platform::creationLockPath(path).c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        EXPECT_EQ(runSelf({"--writer", "W", "1"}).exitCode, 0);
+        EXPECT_TRUE(std::filesystem::exists(leftover));
+        close(fd);
+    }
+    EXPECT_EQ(runSelf({"--writer", "W", "1"}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(leftover)) << "the second name is left";
+    EXPECT_EQ(runSelf({"--check", "V", "2"}).exitCode, 0);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> filesOf(const std::string &folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = fileBytes(entry.path().string());
+    return files;
+}
+
+TEST_F(StoreCreationTest, KilledWhileSettingADamagedStoreAsideLosesNothingOfIt)
+{
+    // A longer run by hand: KRL_KILL_ROUNDS=2000.
+    const int count = rounds("KRL_KILL_ROUNDS", 50);
+    std::mt19937 random(20261219);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    int cutShort = 0;
+    for (int round = 0; round < count; ++round) {
+        const std::string folder = roundFolder(sandbox, round);
+        setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+        ASSERT_EQ(runSelf({"--writer", "V", "3"}).exitCode, 0);
+        const std::string path = platform::registryStorePath();
+        ASSERT_TRUE(damageIndexes(path));
+        if (round % 2) {
+            // And a change in its log, not folded into the file.
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            sqlite3_exec(db, "INSERT INTO vals VALUES (1, 'InTheLog', 1, 'yes')", nullptr, nullptr,
+                         nullptr);
+            sqlite3_close(db);
+        }
+        const std::string store = fileBytes(path), log = fileBytes(path + "-wal");
+        const int delay = delayUs(random);
+        pid_t child = spawnSelf({"--statuses"});
+        usleep(useconds_t(delay));
+        kill(child, SIGKILL);
+        exitCodeOf(child);
+        // Killed inside the aside: the store has its new name and still its old one.
+        bool asideBegun = false;
+        for (const auto &[name, bytes] : filesOf(folder))
+            asideBegun = asideBegun || name.find(".damaged-") != name.npos;
+        cutShort += asideBegun && std::filesystem::exists(path);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay) +
+                     " us");
+        // The next start finishes the aside and works on a new store.
+        EXPECT_EQ(runSelf({"--statuses"}).out, "read=2 create=0 set=0\n");
+        bool kept = false;
+        for (const auto &[name, bytes] : filesOf(folder)) {
+            const std::string tail = name.substr(name.size() - 4);
+            if (name.find(".damaged-") != name.npos && tail != "-wal" && tail != "-shm")
+                kept = kept || (bytes == store && fileBytes(folder + '/' + name + "-wal") == log);
+        }
+        EXPECT_TRUE(kept) << "no damaged store with every byte of it";
+        if (HasFailure())
+            return;
+    }
+    std::printf("%d of %d kills fell inside the aside\n", cutShort, count);
+}
+
 TEST_F(StoreCreationTest, FullDiskAtFirstCreation)
 {
     int code = inMountNamespace(
@@ -210,5 +381,14 @@ TEST_F(StoreCreationTest, FullDiskAtFirstCreation)
 
 int main(int argc, char **argv)
 {
+    // "--create-message": creates the test key, and prints the status and what the player reads.
+    if (argc == 2 && std::string(argv[1]) == "--create-message") {
+        platform::RegKey key = 0;
+        platform::RegStatus status = platform::RegCreateKeyA(
+            platform::kHkeyCurrentUser, "Software\\KestrinLauncherTests", &key);
+        std::printf("%d%s\n", status,
+                    status ? (" " + store::StoreFailureText(status)).c_str() : "");
+        return 0;
+    }
     return storetest::storeTestsMain(argc, argv);
 }

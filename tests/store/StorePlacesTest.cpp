@@ -1,6 +1,7 @@
 // Files and places the store must not use: other programs' databases (also with tables named as
-// the store's), a hot journal, damaged indexes, read-only media, no home, symbolic links, and
-// files and folders of other users. Each gives its status and keeps every byte of the folder.
+// the store's), a hot journal, read-only media, no home, symbolic links, and files and folders of
+// other users. Each gives its status and keeps every byte of the folder. A damaged store of ours
+// is set aside byte for byte.
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
 #include "tests/support/StoreSandbox.h"
@@ -109,6 +110,16 @@ TEST_F(StorePlacesTest, ForeignDatabasesAndTheirJournalsAreKept)
                                     "; PRAGMA user_version=2");
          }},
         {"a hot journal beside another program's database", plantHotJournal},
+        {"another program's database with its log and no index",
+         [](const std::string &path) {
+             withDatabase(path, "PRAGMA journal_mode=WAL");
+             sqlite3 *db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+             exec(db, kOtherProgram);
+             sqlite3_close(db);
+             fs::remove(path + "-shm");
+         }},
     };
     int round = 0;
     for (const auto &c : cases) {
@@ -126,14 +137,61 @@ TEST_F(StorePlacesTest, ForeignDatabasesAndTheirJournalsAreKept)
     }
 }
 
-TEST_F(StorePlacesTest, DamagedIndexIsNeverWritten)
+// Leaves a change in the store's log, not folded into the file, as a process that died leaves it;
+// without its shared index where `keepIndex` is false, as after a restart.
+void leaveLog(const std::string &path, bool keepIndex)
 {
-    makeStore();
-    ASSERT_TRUE(damageIndexes(storeFile()));
-    const auto before = snapshot(sandbox.folder());
-    EXPECT_EQ(statuses(), "read=1009 create=1009 set=1009\n");
-    EXPECT_EQ(createKey(kKey), 1009);
-    EXPECT_TRUE(snapshot(sandbox.folder()) == before) << "files in the folder changed";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    exec(db, "INSERT INTO vals VALUES (1, 'InTheLog', 1, 'yes')");
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+    if (!keepIndex)
+        fs::remove(path + "-shm");
+}
+
+TEST_F(StorePlacesTest, DamagedStoresAreSetAsideByteForByte)
+{
+    const struct {
+        const char *name;
+        bool log, index;
+    } cases[] = {
+        {"damaged indexes", false, false},
+        {"damaged indexes and a log", true, true},
+        {"damaged indexes and a log without its index", true, false},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = sandbox.folder() + "/case" + std::to_string(round++);
+        mkdir(folder.c_str(), 0700);
+        setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+        makeStore();
+        ASSERT_TRUE(damageIndexes(storeFile()));
+        if (c.log)
+            leaveLog(storeFile(), c.index);
+        fs::remove(platform::creationLockPath(storeFile()));
+        const auto before = snapshot(folder);
+        ASSERT_EQ(before.size(), c.log ? (c.index ? 3u : 2u) : 1u);
+        // Set aside at the first look, then made anew by the first creation.
+        EXPECT_EQ(statuses(), "read=2 create=0 set=0\n");
+        EXPECT_EQ(readValue(kKey, "V0"), std::string(255, ' ')); // the key is new
+        const auto after = snapshot(folder);
+        std::string aside;
+        for (const auto &[name, bytes] : after)
+            if (name.find(".damaged-") != std::string::npos && name.find("-wal") == name.npos &&
+                name.find("-shm") == name.npos)
+                aside = name;
+        ASSERT_FALSE(aside.empty()) << "nothing set aside";
+        for (const auto &[name, bytes] : before) {
+            const std::string suffix = name.substr(std::strlen("registry.sqlite"));
+            ASSERT_TRUE(after.count(aside + suffix)) << name << " was not set aside";
+            EXPECT_TRUE(after.at(aside + suffix) == bytes) << name << " changed";
+        }
+        EXPECT_EQ(after.count(aside + "-shm"), c.index ? 1u : 0u) << "an index was made";
+        EXPECT_EQ(after.count("registry.sqlite"), 1u) << "no new store";
+    }
 }
 
 TEST_F(StorePlacesTest, ReadOnlyMediaReadButRefuseWrites)
@@ -220,6 +278,11 @@ TEST_F(StorePlacesTest, LinkedStoresAndOtherUsersPlacesAreRefused)
          [](const std::string &folder, const std::string &) { chmod(folder.c_str(), 0770); }},
         {"a store owned by another user", true,
          [](const std::string &folder, const std::string &) {
+             EXPECT_EQ(chown((folder + "/registry.sqlite").c_str(), 65534, 65534), 0);
+         }},
+        {"a damaged store owned by another user", true,
+         [](const std::string &folder, const std::string &) {
+             EXPECT_TRUE(damageIndexes(folder + "/registry.sqlite"));
              EXPECT_EQ(chown((folder + "/registry.sqlite").c_str(), 65534, 65534), 0);
          }},
         {"a folder owned by another user", true,

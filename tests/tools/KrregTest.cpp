@@ -10,8 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -142,9 +147,8 @@ TEST_F(KrregTest, ValuesAndNamesOfAnySizeAreListedWhole)
 
 TEST_F(KrregTest, AStoreThatCannotBeReadIsReportedNotTakenForEmpty)
 {
-    runKrreg({"add", kKey, "/v", "Graphic", "/d", "1"});
-    ASSERT_TRUE(storetest::damageIndexes(platform::registryStorePath()));
-    const std::string before = storetest::fileBytes(platform::registryStorePath());
+    const std::string store = platform::registryStorePath();
+    const std::string before = storetest::writeNonDatabase(store);
     QTemporaryDir out;
     const QStringList commands[] = {
         {"query", kKey},
@@ -158,10 +162,82 @@ TEST_F(KrregTest, AStoreThatCannotBeReadIsReportedNotTakenForEmpty)
         SCOPED_TRACE(args.join(' ').toStdString());
         ToolRun run = runKrreg(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.err.contains("damaged")) << run.err.toStdString();
+        EXPECT_EQ(run.err.toStdString(), "ERROR: The settings store \"" + store +
+                                             "\" is damaged or is not a settings store, and is "
+                                             "left as it is.\n");
     }
     EXPECT_FALSE(QFile::exists(out.filePath("out.reg")));
-    EXPECT_TRUE(storetest::fileBytes(platform::registryStorePath()) == before);
+    EXPECT_TRUE(storetest::fileBytes(store) == before);
+}
+
+TEST_F(KrregTest, ARefusedPlaceIsNamedWithWhy)
+{
+    const std::string folder = sandbox.folder() + "/refused";
+    const std::string elsewhere = sandbox.folder() + "/elsewhere";
+    const struct {
+        const char *reason;
+        bool needsRoot;
+        std::string (*refuse)(const std::string &folder, const std::string &elsewhere);
+    } cases[] = {
+        {"writable by others", false,
+         [](const std::string &folder, const std::string &) {
+             chmod(folder.c_str(), 0777);
+             return folder;
+         }},
+        {"owned by another user", true,
+         [](const std::string &folder, const std::string &) {
+             EXPECT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+             return folder;
+         }},
+        {"a symbolic link", false,
+         [](const std::string &folder, const std::string &elsewhere) {
+             const std::string store = folder + "/registry.sqlite";
+             std::filesystem::rename(store, elsewhere + "/registry.sqlite");
+             std::filesystem::create_symlink(elsewhere + "/registry.sqlite", store);
+             return store;
+         }},
+    };
+    for (const auto &c : cases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue; // only root can give a folder away
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(elsewhere);
+        mkdir(folder.c_str(), 0700);
+        mkdir(elsewhere.c_str(), 0700);
+        setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+        ASSERT_EQ(runKrreg({"add", kKey, "/v", "Graphic", "/d", "1"}).exitCode, 0);
+        const std::string named = c.refuse(folder, elsewhere);
+        for (const QStringList &args :
+             {QStringList{"query", kKey}, QStringList{"add", kKey, "/v", "Graphic", "/d", "2"}}) {
+            ToolRun run = runKrreg(args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.err.contains(QString::fromStdString("\"" + named + "\"")))
+                << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QString("is refused: it is ") + c.reason))
+                << run.err.toStdString();
+        }
+    }
+    setenv(platform::kStoreDirVariable, sandbox.folder().c_str(), 1);
+}
+
+TEST_F(KrregTest, ADamagedStoreIsSetAsideAndNamed)
+{
+    const std::string store = platform::registryStorePath();
+    ASSERT_EQ(runKrreg({"add", kKey, "/v", "Graphic", "/d", "1"}).exitCode, 0);
+    ASSERT_TRUE(storetest::damageIndexes(store));
+    const std::string before = storetest::fileBytes(store);
+    ToolRun run = runKrreg({"add", kKey, "/v", "Graphic", "/d", "2"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QRegularExpression notice(
+        "^NOTE: The settings store \"(.*)\" was damaged. It has been kept, unchanged, as "
+        "\"(.*)\", and a new store is made in its place.\n$");
+    QRegularExpressionMatch match = notice.match(run.err);
+    ASSERT_TRUE(match.hasMatch()) << run.err.toStdString();
+    EXPECT_EQ(match.captured(1).toStdString(), store);
+    EXPECT_TRUE(storetest::fileBytes(match.captured(2).toStdString()) == before);
+    EXPECT_EQ(read("Graphic"), "2");
+    EXPECT_TRUE(runKrreg({"query", kKey}).err.isEmpty()) << "told twice";
 }
 
 TEST_F(KrregTest, ExportWritesARegFileThatRegeditImports)

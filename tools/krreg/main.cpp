@@ -10,6 +10,7 @@
 #include "Arguments.h"
 #include "Listing.h"
 #include "RegFile.h"
+#include "store/StoreProblems.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,20 +37,12 @@ int notFound()
     return fail("The system was unable to find the specified registry key or value.");
 }
 
+// A store error names the file at fault, and why the store refused it.
 std::string statusText(RegStatus status)
 {
-    switch (status) {
-    case kErrorAccessDenied:
-        return "Access is denied.";
-    case kErrorBadDb:
-        return "The settings store is damaged or is not a settings store.";
-    case kErrorFileNotFound:
+    if (status == kErrorFileNotFound)
         return "The system was unable to find the specified registry key or value.";
-    case kErrorDiskFull:
-        return "There is not enough space on the disk.";
-    default:
-        return "The store reported status " + std::to_string(status) + ".";
-    }
+    return store::StoreFailureText(status);
 }
 
 bool confirm(const std::string &question)
@@ -219,11 +212,11 @@ int main(int argc, char **argv)
     std::optional<Arguments> a = parseArguments(args);
     if (!a)
         return kBadArguments;
-    if (a->operation == "query")
-        return query(a->key, a->valueName);
-    if (a->operation == "add")
-        return add(a->key, a->valueName, a->data, a->force);
-    if (a->operation == "delete")
-        return remove(a->key, a->valueName, a->force);
-    return exportKey(a->key, *a->file, a->overwrite);
+    int code = a->operation == "query"    ? query(a->key, a->valueName)
+               : a->operation == "add"    ? add(a->key, a->valueName, a->data, a->force)
+               : a->operation == "delete" ? remove(a->key, a->valueName, a->force)
+                                          : exportKey(a->key, *a->file, a->overwrite);
+    if (std::optional<std::string> notice = store::TakeSetAsideNotice())
+        std::cerr << "NOTE: " << *notice << '\n';
+    return code;
 }

@@ -1,0 +1,45 @@
+#pragma once
+// The settings store's file as messages name it: which file, why this process could not use it,
+// and a damaged store that was set aside and made anew. On Windows the store is the system
+// registry and none of this applies: the texts are empty and nothing is ever set aside.
+#include "registry.h"
+
+#include <optional>
+#include <string>
+
+namespace platform
+{
+
+// The file that holds the store; empty on Windows, and on Linux without a home.
+std::string storeFilePath();
+
+// Why this process's last attempt to reach the store failed. `file` names the file or folder at
+// fault (the store, its folder, or the lock file of its first creation); `reason` is one of the
+// texts below, or empty where the status says it all. All empty after an attempt that worked.
+struct StoreRefusal {
+    RegStatus status = kErrorSuccess;
+    std::string file;
+    std::string reason;
+};
+StoreRefusal lastStoreRefusal();
+
+constexpr const char *kReasonWritableByOthers = "writable by others";
+constexpr const char *kReasonOtherOwner = "owned by another user";
+constexpr const char *kReasonSymbolicLink = "a symbolic link";
+constexpr const char *kReasonNotAFolder = "not a folder";
+constexpr const char *kReasonLockHeld = "held by another process";
+constexpr const char *kReasonNotAStore = "damaged or not a settings store";
+constexpr const char *kReasonDiskFull = "on a full disk";
+constexpr const char *kReasonNoHome = "no home"; // no file: neither XDG_DATA_HOME nor HOME
+
+// A store of the launcher's own that failed its integrity check: it was renamed aside whole
+// (with its -wal and -shm, byte for byte) and the store's place was left free for a new one.
+struct StoreSetAside {
+    std::string damagedFile; // where the store was, and the new one now is
+    std::string setAsideAs;  // where the damaged store now lies
+};
+// The store that this process set aside, handed out once: the first call after it happened
+// gives it, later calls give nothing.
+std::optional<StoreSetAside> takeStoreSetAside();
+
+} // namespace platform

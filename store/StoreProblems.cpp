@@ -1,0 +1,76 @@
+#include "StoreProblems.h"
+
+#include "platform/storefile.h"
+
+using namespace platform;
+
+namespace store
+{
+namespace
+{
+
+std::string quoted(const std::string &file)
+{
+    return '"' + file + '"';
+}
+
+// What `file` is to the store, as the subject of a sentence.
+std::string subject(const std::string &file, const std::string &store)
+{
+    if (file == store)
+        return "The settings store " + quoted(file);
+    if (file.size() > store.size() && file.compare(0, store.size(), store) == 0)
+        return "The settings store's lock file " + quoted(file);
+    return "The settings store's folder " + quoted(file);
+}
+
+std::string predicate(RegStatus status, const std::string &reason)
+{
+    if (reason == kReasonLockHeld)
+        return "is held by another process; try again once it has ended";
+    if (reason == kReasonNotAStore || (reason.empty() && status == kErrorBadDb))
+        return "is damaged or is not a settings store, and is left as it is";
+    if (reason == kReasonDiskFull || (reason.empty() && status == kErrorDiskFull))
+        return "cannot be written: there is not enough space on the disk";
+    if (!reason.empty())
+        return "is refused: it is " + reason;
+    switch (status) {
+    case kErrorAccessDenied:
+        return "cannot be written: access is denied";
+    case kErrorBusy:
+        return "is busy: another program keeps it locked";
+    case kErrorOutOfMemory:
+    case kErrorNotEnoughMemory:
+        return "cannot be used: out of memory";
+    default:
+        return "reported status " + std::to_string(status);
+    }
+}
+
+} // namespace
+
+std::string StoreFailureText(RegStatus status)
+{
+    const std::string store = storeFilePath();
+    StoreRefusal refusal = lastStoreRefusal();
+    if (store.empty())
+        return refusal.reason == kReasonNoHome
+                   ? "There is no settings store: neither XDG_DATA_HOME nor HOME names an "
+                     "absolute folder."
+                   : "The system registry reported status " + std::to_string(status) + ".";
+    if (refusal.status == status && !refusal.file.empty())
+        return subject(refusal.file, store) + ' ' + predicate(status, refusal.reason) + '.';
+    return subject(store, store) + ' ' + predicate(status, "") + '.';
+}
+
+std::optional<std::string> TakeSetAsideNotice()
+{
+    std::optional<StoreSetAside> aside = takeStoreSetAside();
+    if (!aside)
+        return std::nullopt;
+    return "The settings store " + quoted(aside->damagedFile) +
+           " was damaged. It has been kept, unchanged, as " + quoted(aside->setAsideAs) +
+           ", and a new store is made in its place.";
+}
+
+} // namespace store
