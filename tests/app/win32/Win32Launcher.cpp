@@ -51,13 +51,17 @@ BOOL CALLBACK collectChildren(HWND window, LPARAM lParam)
     return TRUE;
 }
 
+// Mouse input at a point of the screen. Each carries the point, presses and releases too: a
+// press without it happens wherever the pointer is then, and Wine moves the pointer itself when
+// the X server reports it elsewhere (as when a window comes up or goes under it), so that a
+// press that trusts an earlier move may land where the pointer was before.
 INPUT mouseInput(DWORD flags, POINT screen)
 {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
     input.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
-    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     return input;
 }
 
