@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -64,7 +65,17 @@ public:
                 connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
                 fillers_.push_back(filler);
             }
-            QTest::qWait(200);
+            // The queue is full once a filler's handshake has completed.
+            const auto oneConnected = [&] {
+                for (int filler : fillers_) {
+                    pollfd watch{filler, POLLOUT, 0};
+                    if (poll(&watch, 1, 0) == 1 && (watch.revents & POLLOUT))
+                        return true;
+                }
+                return false;
+            };
+            for (int waited = 0; !oneConnected() && waited < 15000; waited += 10)
+                usleep(10000);
         }
     }
     ~Listener()
@@ -162,6 +173,8 @@ TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
         GTEST_SKIP() << server.whyNot();
     start();
     EXPECT_LT(loadAndShowMs, 1000);
+    // Nothing tells that a handshake will not complete: the probe is given a while to show
+    // that it stays pending.
     processEventsFor(300);
     EXPECT_EQ(state(), net::sckConnecting);
     check();
@@ -200,6 +213,8 @@ TEST_F(StatusPanelTest, ConnectionTheServerEndsShowsOfflineAtTheNextCheck)
     EXPECT_EQ(seen().toStdString(), "Online"); // still lying above Offline
     // The probe is never restarted: the server being back changes nothing.
     Listener again;
+    // A probe that would start again would connect at once on loopback; nothing else can show
+    // that it does not, so it is given a while.
     processEventsFor(300);
     EXPECT_NE(state(), net::sckConnected);
 }
