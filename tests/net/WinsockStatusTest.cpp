@@ -167,6 +167,8 @@ TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAndTheWindowDoesNotWait)
         GTEST_SKIP() << server.whyNot();
     start();
     EXPECT_LT(startMs, 1000u);
+    // Nothing tells that a handshake will not complete: the probe is given a while to show
+    // that it stays pending.
     pumpFor(300);
     EXPECT_EQ(state(), net::sckConnecting);
     check();
@@ -211,6 +213,8 @@ TEST(WinsockStatusOrderTest, ConnectionTheServerEndsShowsOfflineWithOnlineOnTop)
         EXPECT_EQ(form.seen(), "Online/black");
         // The probe is never restarted: the server being back changes nothing.
         server.acceptAll();
+        // A probe that started again would connect at once on loopback; nothing else can show
+        // that it does not, so it is given a while.
         pumpFor(200);
         EXPECT_EQ(T.State(), net::sckClosing);
     }
@@ -274,6 +278,8 @@ TEST_F(WinsockStatusTest, AddressLookUpAfterTheProbeKeepsItConnected)
     EXPECT_EQ(net::GetIP(build::ServerAddress), build::ServerAddress);
     ASSERT_TRUE(pumpUntil([&] { return state() == net::sckConnected; }));
     EXPECT_EQ(net::GetIP("localhost"), "127.0.0.1");
+    // A look-up that disturbed the probe would show in its state soon after; nothing tells
+    // that it will not, so the socket's messages are handled for a while.
     pumpFor(100);
     EXPECT_EQ(state(), net::sckConnected);
 }
