@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the launcher natively and the Qt-free core for 32-bit Windows,
 # and runs every test: the native ones under an X server (Xvfb when there is no display), the
-# Windows ones under Wine, then the fuzz targets for a few seconds each.
+# core's and the store's again with the address and undefined-behaviour sanitizers, the Windows
+# ones under Wine, then the fuzz targets for a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,13 @@ cmake --build build-win32 -j "$jobs"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ "$strict" -DKRL_FUZZ=ON -DKRL_CORE_ONLY=ON -DKRL_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target store_fuzz regfile_fuzz
+# The Qt-free core and the store, with the address and undefined-behaviour checks: any finding
+# ends the test that made it.
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" -DKRL_CORE_ONLY=ON \
+    -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitize" -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" >/dev/null
+cmake --build build-asan -j "$jobs"
 
 . scripts/lib/xserver.sh
 trap stopOwnXServer EXIT
@@ -32,6 +40,8 @@ startOwnXServer
 
 status=0
 (cd build && ctest --output-on-failure -j "$jobs") || status=1
+# The build's options test configures the tree anew: the native run has done that already.
+(cd build-asan && ctest --output-on-failure -j "$jobs" -E '^build_options_test$') || status=1
 
 export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A new prefix is still being set up when wineboot returns: wait for its wineserver to end, or

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QWindow>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -147,11 +148,12 @@ protected:
         for (int press = 0; press < 40 && (stops.size() == 1 || stops.back() != stops.front());
              ++press) {
             const qsizetype before = stops.size();
-            // Inside a pane, Tab first goes through what the page has to take the focus.
+            // Inside a pane, Tab first goes through what the page has to take the focus. The
+            // page runs in the browser engine's own process, and nothing in this one tells that
+            // it kept the focus: the wait for the focus to move on is then a fixed one.
             const bool inPane = control(stops.back().toLocal8Bit())->inherits("WebPane");
-            if (pressKey(XK_Tab))
-                waitFor([&] { return stops.size() > before; }, inPane ? 300 : 2000);
-            processEventsFor(50); // a pane hands the focus on
+            if (pressKey(XK_Tab) && handled())
+                waitFor([&] { return stops.size() > before; }, inPane ? 2000 : 15000);
         }
         QObject::disconnect(noted);
         if (stops.size() > 1 && stops.back() == stops.front())
@@ -171,7 +173,7 @@ TEST_F(TabChainTest, FirstRunSelectionsAreThePairsStops)
     // Space right after the start presses nothing: not "Check Status".
     QSignalSpy checks(control<QPushButton>("Command6"), &QPushButton::clicked);
     ASSERT_TRUE(pressKey(XK_space));
-    processEventsFor(200);
+    ASSERT_TRUE(handled());
     EXPECT_EQ(checks.count(), 0);
     EXPECT_TRUE(control("Image1")->isVisible());
     EXPECT_EQ(walkTheChain(), expected);
@@ -332,7 +334,8 @@ TEST_F(WindowLayoutTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
     }
     form.hide();
     form.show();
-    processEventsFor(200);
+    ASSERT_TRUE(waitFor([&] { return form.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(handled()); // the shown window's events from the X server taken in
     EXPECT_EQ(activations.count(), 1);
 }
 

@@ -305,6 +305,8 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
         for (const QString &part : c.named)
             EXPECT_TRUE(messages[0].contains(part)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains("The launcher has to close because of a failure"));
+        // A client started in spite of the failure would write its report from a process of its
+        // own a while later: nothing tells that none was started, so it is given that while.
         processEventsFor(500);
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
     }

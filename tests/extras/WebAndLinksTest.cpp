@@ -43,7 +43,7 @@ protected:
                 text = result;
                 done = true;
             });
-        waitFor([&] { return done; }, 5000);
+        waitFor([&] { return done; });
         return text;
     }
 };

@@ -263,6 +263,8 @@ TEST_F(PanesTest, SiteThatIsDownIsLeftToTheControlAndShowsNoMessage)
         return events.has("Account error " + kSite + "/center.html") &&
                events.has("ThongBao error " + kSite + "/vote.html");
     }));
+    // A message about the error would come from the control after the error itself; nothing
+    // tells that none will, so it is given a while.
     pumpFor(300);
     EXPECT_EQ(otherWindows(form), 0);
     EXPECT_TRUE(IsWindow(Account->window()) && IsWindow(ThongBao->window()));
@@ -277,6 +279,7 @@ TEST_F(PanesTest, PagesPointedAtBeforeTheControlsAreUpLoadOnceTheyAre)
         GTEST_SKIP() << site.whyNot();
     extras::PointWebPanes(Account.get(), ThongBao.get());
     EXPECT_EQ(Account->browser(), nullptr);
+    // Nothing tells that a request will not come: the server is given a while to get one.
     pumpFor(300);
     EXPECT_EQ(site.requests(), std::vector<std::string>{});
     Account->start();

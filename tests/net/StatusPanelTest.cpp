@@ -12,14 +12,17 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -68,7 +71,17 @@ public:
                 connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
                 fillers_.push_back(filler);
             }
-            QTest::qWait(200);
+            // The queue is full once a filler's handshake has completed.
+            const auto oneConnected = [&] {
+                for (int filler : fillers_) {
+                    pollfd watch{filler, POLLOUT, 0};
+                    if (poll(&watch, 1, 0) == 1 && (watch.revents & POLLOUT))
+                        return true;
+                }
+                return false;
+            };
+            for (int waited = 0; !oneConnected() && waited < 15000; waited += 10)
+                usleep(10000);
         }
         if (closeIdleAfterMs > 0)
             idleCloser_ = std::thread([this, closeIdleAfterMs] { closeIdle(closeIdleAfterMs); });
@@ -249,6 +262,8 @@ TEST_F(StatusPanelTest, PendingHandshakeShowsOfflineAfterTheWaitAndTheWindowDoes
         GTEST_SKIP() << server.whyNot();
     start();
     EXPECT_LT(loadAndShowMs, 1000);
+    // Nothing tells that a handshake will not complete: the probe is given a while to show
+    // that it stays pending.
     processEventsFor(300);
     EXPECT_EQ(state(), net::sckConnecting);
     QElapsedTimer clock;
@@ -339,7 +354,7 @@ TEST(StatusPanelLookupTest, EmptyLookupLeavesTheBoxEmptyAndChecksShowOffline)
 }
 
 // A host given by name: looked up in the background, then connected to; a name that cannot be
-// looked up ends in error; a socket gone before its look-up answers takes no answer.
+// looked up ends in error.
 TEST(StatusSocketTest, NamesAreLookedUpInTheBackground)
 {
     int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -364,12 +379,68 @@ TEST(StatusSocketTest, NamesAreLookedUpInTheBackground)
     nowhere.Connect();
     EXPECT_TRUE(waitFor([&] { return nowhere.State() == net::sckError; })) << nowhere.State();
 
-    auto gone = std::make_unique<net::StatusSocket>();
+    close(listener);
+}
+
+// The threads of the test's own process.
+std::set<std::string> threads()
+{
+    std::set<std::string> ids;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+// A socket gone before its look-up answers takes no answer, also when a new socket lies where it
+// lay: its look-up ends, and what it found reaches no socket.
+TEST(StatusSocketTest, ASocketGoneBeforeItsLookUpAnswersTakesNoAnswer)
+{
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+
+    // One place for both sockets: an answer meant for the first one would reach the second.
+    alignas(net::StatusSocket) unsigned char place[sizeof(net::StatusSocket)];
+    const std::set<std::string> before = threads();
+    auto *gone = new (place) net::StatusSocket;
     gone->RemoteHost = "localhost";
     gone->RemotePort = ntohs(address.sin_port);
     gone->Connect();
-    gone.reset();
-    QTest::qWait(300);
+    std::set<std::string> lookups;
+    for (const std::string &id : threads())
+        if (!before.count(id))
+            lookups.insert(id);
+    gone->~StatusSocket();
+    // The look-up has answered once its thread has ended; no event is handled meanwhile, so
+    // whatever it handed the event loop is still waiting there.
+    const auto lookupRuns = [&] {
+        std::set<std::string> now = threads();
+        return std::any_of(lookups.begin(), lookups.end(),
+                           [&](const std::string &id) { return now.count(id) > 0; });
+    };
+    for (int waited = 0; lookupRuns() && waited < 15000; waited += 10)
+        usleep(10000);
+    ASSERT_FALSE(lookupRuns()) << "the look-up did not end";
+
+    // The second socket looks up a name that cannot be found: while it waits for that, an
+    // answer for "localhost" would make it connect to the listener.
+    auto *later = new (place) net::StatusSocket;
+    later->RemoteHost = "no-such-host.invalid";
+    later->RemotePort = ntohs(address.sin_port);
+    later->Connect();
+    EXPECT_TRUE(waitFor([&] { return later->State() == net::sckError; })) << later->State();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(later->State(), net::sckError);
+    const int connection = accept(listener, nullptr, nullptr);
+    EXPECT_LT(connection, 0) << "a connection came to the listener";
+    if (connection >= 0)
+        close(connection);
+    later->~StatusSocket();
     close(listener);
 }
 

@@ -178,6 +178,8 @@ TEST_F(WinsockStatusTest, PendingHandshakeShowsOfflineAfterTheWaitAndTheWindowDo
         GTEST_SKIP() << server.whyNot();
     start();
     EXPECT_LT(startMs, 1000u);
+    // Nothing tells that a handshake will not complete: the probe is given a while to show
+    // that it stays pending.
     pumpFor(300);
     EXPECT_EQ(state(), net::sckConnecting);
     const DWORD begin = GetTickCount();
@@ -340,6 +342,8 @@ TEST_F(WinsockStatusTest, AddressLookUpAfterTheProbeKeepsItConnected)
     EXPECT_EQ(net::GetIP(build::ServerAddress), build::ServerAddress);
     ASSERT_TRUE(pumpUntil([&] { return state() == net::sckConnected; }));
     EXPECT_EQ(net::GetIP("localhost"), "127.0.0.1");
+    // A look-up that disturbed the probe would show in its state soon after; nothing tells
+    // that it will not, so the socket's messages are handled for a while.
     pumpFor(100);
     EXPECT_EQ(state(), net::sckConnected);
 }

@@ -48,7 +48,7 @@ TEST_F(PanelInputTest, TypedTextWritesNothingWhenTheFocusMovesAway)
             realClick(control("Command6"));
             ASSERT_TRUE(waitFor([&] { return control("Command6")->hasFocus(); }));
         }
-        processEventsFor(100);
+        ASSERT_TRUE(handled());
         EXPECT_EQ(stored("ScreenSize"), "0");
         EXPECT_EQ(combo()->currentText(), "1024x768");
     }
@@ -62,7 +62,7 @@ TEST_F(PanelInputTest, TypedTextWritesNothingWhenTheFocusMovesAway)
     ASSERT_TRUE(realKey(XK_F4, [&] { return combo()->view()->isVisible(); }));
     EXPECT_EQ(combo()->view()->currentIndex().row(), 2);
     ASSERT_TRUE(realKey(XK_Escape, [&] { return !combo()->view()->isVisible(); }));
-    processEventsFor(100);
+    ASSERT_TRUE(handled());
     EXPECT_EQ(stored("ScreenSize"), "0");
     EXPECT_EQ(combo()->currentText(), "1280");
 }
@@ -94,8 +94,8 @@ TEST_F(PanelInputTest, TheListStartsAtTheLoadedItem)
                 EXPECT_TRUE(realKey(XK_Return, [&] { return !list->view()->isVisible(); }));
                 EXPECT_EQ(stored("ScreenSize"), std::to_string(next)); // a choice, if the same
             } else {
-                pressKey(XK_Down);
-                processEventsFor(200);
+                ASSERT_TRUE(pressKey(XK_Down));
+                ASSERT_TRUE(inputHandled(window));
                 EXPECT_EQ(stored("ScreenSize"), size < 2 ? std::to_string(next) : "untouched");
             }
             EXPECT_EQ(list->currentText().toStdString(), kResolutions[next]);
@@ -121,21 +121,20 @@ TEST_F(PanelInputTest, SliderPagesTowardAClickAcrossItsHeight)
             expected = 3;
         }
         realClick(slider, {thumb().left() - 3, row});
-        ASSERT_TRUE(waitFor([&] { return slider->value() == expected - 1; }, 3000));
+        ASSERT_TRUE(waitFor([&] { return slider->value() == expected - 1; }));
         --expected;
-        processEventsFor(50);
+        ASSERT_TRUE(handled());
         EXPECT_EQ(slider->value(), expected); // one page, not a drag to the click
         EXPECT_EQ(stored("Graphic"), std::to_string(expected));
     }
     // Toward the right, from the left end.
     slider->setValue(0);
     realClick(slider, {slider->width() - 2, height - 1});
-    EXPECT_TRUE(waitFor([&] { return slider->value() == 1; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return slider->value() == 1; }));
     EXPECT_EQ(stored("Graphic"), "1");
     // On the thumb itself: a press and release there is no move.
     settings::WriteGameValue("Graphic", "untouched");
-    realClick(slider, thumb().center());
-    processEventsFor(200);
+    realClick(slider, thumb().center()); // returns once the window has handled it
     EXPECT_EQ(slider->value(), 1);
     EXPECT_EQ(stored("Graphic"), "untouched");
 }

@@ -294,7 +294,7 @@ TEST_F(SettingsPanelTest, SwitchingAwayAndBackDoesNotReloadThePanel)
     QEvent leave(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
     QApplication::sendEvent(&form, &leave);
     QApplication::sendEvent(&form, &back);
-    processEventsFor(100);
+    ASSERT_TRUE(handled()); // and what the events left for later
     EXPECT_EQ(position("Slider1"), 3);
 }
 

@@ -39,8 +39,15 @@ WinListener::WinListener(const char *host, bool fullQueue) : host_(host)
         connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
         fillers_.push_back(filler);
     }
-    if (fullQueue)
-        Sleep(200);
+    if (fullQueue) {
+        // The queue is full once a filler's handshake has completed.
+        fd_set connected;
+        FD_ZERO(&connected);
+        for (SOCKET filler : fillers_)
+            FD_SET(filler, &connected);
+        timeval deadline{15, 0};
+        select(0, nullptr, &connected, nullptr, &deadline);
+    }
 }
 
 WinListener::~WinListener()

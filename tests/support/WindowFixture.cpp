@@ -5,6 +5,7 @@
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
@@ -12,6 +13,8 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+
+#include <xcb/xcb.h>
 
 void storeGameValues(const std::map<std::string, std::string> &values)
 {
@@ -39,6 +42,46 @@ bool showActivated(Form1 &window)
     QSignalSpy activated(&window, &Form1::activated);
     window.showCentred();
     return waitFor([&] { return activated.count() == 1; });
+}
+
+namespace
+{
+
+// Notes the PropertyNotify of one atom among the X events that reach the application.
+class PropertyNotice : public QAbstractNativeEventFilter
+{
+public:
+    explicit PropertyNotice(std::uint32_t atom) : atom_(atom) {}
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == atom_)
+            seen = true;
+        return false;
+    }
+    bool seen = false;
+
+private:
+    std::uint32_t atom_;
+};
+
+} // namespace
+
+bool inputHandled(QWidget &window, int timeoutMs)
+{
+    static const std::uint32_t atom = internAtom("KRL_TEST_INPUT_HANDLED");
+    PropertyNotice notice(atom);
+    QCoreApplication::instance()->installNativeEventFilter(&notice);
+    const bool seen = atom && touchProperty(std::uint32_t(window.window()->winId()), atom) &&
+                      waitFor([&] { return notice.seen; }, timeoutMs);
+    QCoreApplication::instance()->removeNativeEventFilter(&notice);
+    // What the events before it made, handed on by the toolkit after the X events themselves.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    return seen;
 }
 
 void WindowFixture::SetUp()
@@ -103,12 +146,13 @@ void WindowFixture::realClick(QWidget *control, QPoint at)
         at = control->rect().center();
     const QPoint inWindow = control->mapTo(&form, at);
     ASSERT_TRUE(clickInWindow(std::uint32_t(form.winId()), inWindow.x(), inWindow.y()));
+    ASSERT_TRUE(handled()) << "the click was not taken in";
 }
 
 bool WindowFixture::realKey(std::uint32_t keysym, const std::function<bool()> &done,
                             const std::vector<std::uint32_t> &modifiers)
 {
-    return pressKey(keysym, modifiers) && waitFor(done, 5000);
+    return pressKey(keysym, modifiers) && inputHandled(form) && waitFor(done);
 }
 
 QString WindowFixture::focusName() const

@@ -33,6 +33,12 @@ QRect sliderHandle(const QSlider *slider);
 // Shows the window centred and waits until Activate has loaded its panel; false when it did not.
 bool showActivated(Form1 &window);
 
+// Returns once this process has taken in everything the X server sent it before the call, input
+// given through XTest among it, and handled what that made: a property of the window is changed
+// from outside, and its PropertyNotify comes after all of it. For a check that nothing happened
+// after input. False when the notice did not come in the time.
+bool inputHandled(QWidget &window, int timeoutMs = 15000);
+
 class WindowFixture : public ::testing::Test
 {
 protected:
@@ -59,12 +65,15 @@ protected:
     // Real input, through the X server as the player's mouse and keyboard give it: the window is
     // made the active one, so that it has the keyboard.
     void activateForKeys();
-    // A left click at a point of a control (its centre by default).
+    // A left click at a point of a control (its centre by default); returns once the window has
+    // handled it.
     void realClick(QWidget *control, QPoint at = {-1, -1});
-    // A key (an X keysym) pressed with the modifiers given, and then events processed until
-    // `done` holds; false when it did not.
+    // A key (an X keysym) pressed with the modifiers given, and then, once the window has
+    // handled it, events processed until `done` holds; false when it did not.
     bool realKey(std::uint32_t keysym, const std::function<bool()> &done,
                  const std::vector<std::uint32_t> &modifiers = {});
+    // inputHandled for the window.
+    bool handled() { return inputHandled(form); }
     // The name of the control that has the focus.
     QString focusName() const;
 

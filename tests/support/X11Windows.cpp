@@ -174,3 +174,26 @@ bool typeText(const std::string &text)
             return false;
     return true;
 }
+
+std::uint32_t internAtom(const std::string &name)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    std::uint32_t result = xcb_connection_has_error(c) ? 0 : atom(c, name.c_str());
+    xcb_disconnect(c);
+    return result;
+}
+
+bool touchProperty(std::uint32_t window, std::uint32_t atom)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    bool done = !xcb_connection_has_error(c);
+    if (done) {
+        static std::uint32_t count = 0;
+        ++count;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window), atom, XCB_ATOM_CARDINAL,
+                            32, 1, &count);
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+    }
+    xcb_disconnect(c);
+    return done;
+}

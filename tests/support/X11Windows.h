@@ -38,3 +38,11 @@ bool pressKey(std::uint32_t keysym, const std::vector<std::uint32_t> &modifiers 
 
 // Types a text of letters, digits and punctuation that the keyboard has without Shift.
 bool typeText(const std::string &text);
+
+// The server's number for an atom's name, made if need be; 0 without a display.
+std::uint32_t internAtom(const std::string &name);
+
+// Changes a property of an X window through a connection of its own and returns once the server
+// has done so: the window's owner then gets a PropertyNotify after every event the server sent
+// it before, input given through XTest among them. False when there is no display.
+bool touchProperty(std::uint32_t window, std::uint32_t atom);

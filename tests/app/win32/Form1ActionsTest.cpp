@@ -36,7 +36,12 @@ std::string value(const std::string &name)
 
 bool valueBecomes(const std::string &name, const std::string &text)
 {
-    return waitUntil([&] { return value(name) == text; }, 3000);
+    return waitUntil([&] { return value(name) == text; });
+}
+
+bool textBecomes(HWND control, const std::string &text)
+{
+    return waitUntil([&] { return textOf(control) == text; });
 }
 
 std::string readFile(const fs::path &path)
@@ -52,28 +57,33 @@ protected:
     {
         launcher = std::make_unique<Win32Launcher>(folder, environment);
         ASSERT_NE(launcher->waitForWindow(), nullptr);
-        SetForegroundWindow(launcher->window());
+        ASSERT_TRUE(launcher->activate());
     }
     HWND control(const char *name) { return launcher->control(name); }
     // Answers the box the launcher shows: its caption, icon ("i" or "-") and prompt.
     std::string answerBox()
     {
-        std::optional<MessageBoxSeen> box = launcher->waitForMessageBox(5000);
+        std::optional<MessageBoxSeen> box = launcher->waitForMessageBox();
         if (!box)
             return "(no box)";
         launcher->answer(*box);
-        waitUntil([&] { return !IsWindow(box->window); }, 3000);
+        EXPECT_TRUE(waitUntil([&] { return !IsWindow(box->window); })) << "the box stayed";
+        // The handler that showed the box has gone on from it to its end.
+        EXPECT_TRUE(launcher->handled());
         return box->caption + "|" + (box->informationIcon ? "i" : "-") + "|" + box->prompt;
     }
     // Replaces the address box's text by typing, as the player would.
     void typeAddress(const std::string &text)
     {
-        clickCentre(control("Text1"));
+        HWND box = control("Text1");
+        clickCentre(box);
+        ASSERT_TRUE(launcher->waitForFocus(box));
         pressKey(VK_END);
         for (int i = 0; i < 24; ++i)
             pressKey(VK_BACK);
+        ASSERT_TRUE(textBecomes(box, ""));
         typeText(text);
-        settle(100);
+        ASSERT_TRUE(textBecomes(box, text));
     }
 
     StoreSandbox store;
@@ -93,10 +103,10 @@ TEST_F(Form1ActionsTest, AnOptionWritesWhenItBecomesSelected)
     EXPECT_TRUE(valueBecomes("MUSIC", "ON"));
     EXPECT_TRUE(valueBecomes("WindowMode", "0"));
     EXPECT_EQ(SendMessageA(control("Option5"), BM_GETCHECK, 0, 0), BST_CHECKED); // its own pair
-    // A click on the option that is selected already writes nothing.
+    // A click on the option that is selected already writes nothing (clickCentre returns once
+    // the launcher has handled the click).
     writeGameValues({{"MUSIC", "changed elsewhere"}});
     clickCentre(control("Option1"));
-    settle();
     EXPECT_EQ(value("MUSIC"), "changed elsewhere");
 }
 
@@ -113,6 +123,7 @@ TEST_F(Form1ActionsTest, ASliderWritesEachFinishedMove)
     clickAt(channelLeft);
     EXPECT_TRUE(valueBecomes("Graphic", "1"));
     EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 1);
+    ASSERT_TRUE(launcher->waitForFocus(slider));
     pressKey(VK_RIGHT);
     EXPECT_TRUE(valueBecomes("Graphic", "2"));
     pressKey(VK_HOME);
@@ -152,12 +163,12 @@ TEST_F(Form1ActionsTest, ADraggedThumbWritesOnlyWhenReleased)
     GetWindowRect(slider, &rect);
     INPUT press{}, release{};
     press.type = release.type = INPUT_MOUSE;
-    auto at = [](INPUT input, POINT point, DWORD flags) {
+    auto at = [&](INPUT input, POINT point, DWORD flags) {
         input.mi.dx = MulDiv(point.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
         input.mi.dy = MulDiv(point.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
         input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
         SendInput(1, &input, sizeof input);
-        Sleep(40);
+        EXPECT_TRUE(launcher->handled()); // each step taken in before the next and the reads
     };
     at(press, thumb, 0);
     at(press, thumb, MOUSEEVENTF_LEFTDOWN);
@@ -179,24 +190,31 @@ TEST_F(Form1ActionsTest, ChoosingFromTheComboListWritesAndTypingWritesNothing)
     GetWindowRect(combo, &box);
     clickAt({box.right - 8, (box.top + box.bottom) / 2}); // the drop-down button
     ASSERT_TRUE(waitUntil([&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
-    std::vector<HWND> lists = visibleWindowsOf(launcher->processId(), "ComboLBox");
-    ASSERT_EQ(lists.size(), 1u);
+    std::vector<HWND> lists;
+    ASSERT_TRUE(waitUntil([&] {
+        lists = visibleWindowsOf(launcher->processId(), "ComboLBox");
+        return lists.size() == 1;
+    })) << lists.size()
+        << " lists";
     RECT list;
     GetWindowRect(lists.front(), &list);
     int itemHeight = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
     clickAt({(list.left + list.right) / 2, list.top + 2 + itemHeight * 5 / 2}); // "1280x1024"
     EXPECT_TRUE(valueBecomes("ScreenSize", "2"));
-    EXPECT_EQ(textOf(combo), "1280x1024");
+    EXPECT_TRUE(textBecomes(combo, "1280x1024"));
 
-    // Typing into the text part changes the text and chooses nothing, Enter included.
+    // Typing into the text part changes the text and chooses nothing, Enter included (each key
+    // returns once the launcher has handled it).
     clickAt({box.left + 10, (box.top + box.bottom) / 2});
+    HWND edit = GetWindow(combo, GW_CHILD);
+    ASSERT_TRUE(launcher->waitForFocus(edit));
     pressKey(VK_END);
     for (int i = 0; i < 9; ++i)
         pressKey(VK_BACK);
+    ASSERT_TRUE(textBecomes(combo, ""));
     typeText("1024x768");
     pressKey(VK_RETURN);
-    settle();
-    EXPECT_EQ(textOf(combo), "1024x768");
+    EXPECT_TRUE(textBecomes(combo, "1024x768"));
     EXPECT_EQ(value("ScreenSize"), "2");
 }
 

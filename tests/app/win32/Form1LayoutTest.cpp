@@ -139,13 +139,12 @@ TEST_F(Form1LayoutTest, TabMovesThroughTheControlsInTabIndexOrder)
         expected.push_back(name);
     ASSERT_EQ(expected.size(), 16u); // 19 that take focus, less the unselected option of each pair
 
-    SetForegroundWindow(launcher.window());
+    ASSERT_TRUE(launcher.activate());
     std::vector<std::string> visited;
     // From the first focus, the first stop, round the chain and back to it.
     for (std::size_t i = 0; i <= expected.size(); ++i) {
         if (i > 0)
-            pressKey(VK_TAB);
-        settle(60);
+            pressKey(VK_TAB); // returns once the launcher has handled it
         HWND focus = launcher.focus();
         while (focus && launcher.nameOf(focus).empty()) // the combo's text part, a pane's page
             focus = GetParent(focus);
@@ -265,13 +264,14 @@ TEST_F(Form1LayoutTest, StartStateOfPicturesOptionsSlidersAndCombo)
 TEST_F(Form1LayoutTest, EnterAndEscapePressNothing)
 {
     auto before = gameValues();
-    SetForegroundWindow(launcher.window());
+    ASSERT_TRUE(launcher.activate());
     for (int i = 0; i < 17; ++i) {
         pressKey(VK_TAB);
         pressKey(VK_RETURN);
         pressKey(VK_ESCAPE);
     }
-    settle();
+    // Each key returned once the launcher had handled it: a box or an end would be there now.
+    EXPECT_TRUE(launcher.handled());
     EXPECT_FALSE(launcher.waitForMessageBox(0)) << "a button was pressed";
     EXPECT_FALSE(launcher.waitForExit(0)) << "Exit was pressed";
     EXPECT_EQ(gameValues(), before);
@@ -279,12 +279,11 @@ TEST_F(Form1LayoutTest, EnterAndEscapePressNothing)
 
 TEST_F(Form1LayoutTest, FontsColoursAndPicturesOnTheScreen)
 {
-    HWND window = launcher.window();
-    SetForegroundWindow(window);
+    ASSERT_TRUE(launcher.activate());
     // The focus, and its mark, in the combo's text part, whose ink is not measured.
     RECT combo = onScreen(launcher.control("Combo1"));
-    clickAt({combo.left + 10, (combo.top + combo.bottom) / 2});
-    settle();
+    clickAt({combo.left + 10, (combo.top + combo.bottom) / 2}); // returns once handled
+    ASSERT_TRUE(launcher.painted());
     // Each text is in the form's font, bold where the table says so: its ink is nearer to that
     // of the same text drawn bold than drawn regular, or the other way round. The ink of an
     // option starts after its round box; a frame's is its caption's.

@@ -61,11 +61,8 @@ protected:
         launcher = std::make_unique<Win32Launcher>(folder);
         ASSERT_NE(launcher->waitForWindow(), nullptr);
     }
-    void check()
-    {
-        clickCentre(launcher->control("Command6"));
-        settle(200);
-    }
+    // "Check Status"; clickCentre returns once the launcher has handled the click.
+    void check() { clickCentre(launcher->control("Command6")); }
     bool visible(const char *picture) { return shown(launcher->control(picture)); }
     // Waits for the picture that a check shows: a probe that is over connects anew first.
     bool becomesVisible(const char *picture, const std::function<void()> &meanwhile = {})
@@ -78,7 +75,12 @@ protected:
             },
             8000);
     }
-    bool noMessage() { return !launcher->waitForMessageBox(500); }
+    // No box is shown, once the launcher has handled what it was sent: a handler shows its box
+    // before it returns.
+    bool noMessage()
+    {
+        return launcher->handled() && visibleWindowsOf(launcher->processId(), "#32770").empty();
+    }
 
     ClientFolder folder;
     std::unique_ptr<Win32Launcher> launcher;
@@ -92,7 +94,13 @@ TEST_F(Form1NetTest, ConnectedProbeShowsOnlineAtEveryCheck)
     start();
     EXPECT_EQ(textOf(launcher->control("Text1")), build::ServerAddress);
     EXPECT_TRUE(visible("Image1"));
-    settle(300);
+    // The probe connects in the background: the first check that shows Online comes once the
+    // launcher has heard of its connection.
+    ASSERT_TRUE(waitUntil([&] {
+        server.acceptAll();
+        check();
+        return visible("Online");
+    }));
     for (int i = 0; i < 3; ++i) {
         server.acceptAll();
         check();
@@ -101,11 +109,12 @@ TEST_F(Form1NetTest, ConnectedProbeShowsOnlineAtEveryCheck)
         EXPECT_FALSE(visible("Image1"));
     }
     // Text typed into the address box changes neither the probe nor the check.
-    clickCentre(launcher->control("Text1"));
+    HWND box = launcher->control("Text1");
+    clickCentre(box);
+    ASSERT_TRUE(launcher->waitForFocus(box));
     pressKey(VK_END);
     typeText("9");
-    settle(200);
-    EXPECT_EQ(textOf(launcher->control("Text1")), std::string(build::ServerAddress) + "9");
+    EXPECT_TRUE(waitUntil([&] { return textOf(box) == std::string(build::ServerAddress) + "9"; }));
     check();
     EXPECT_TRUE(visible("Online"));
     EXPECT_FALSE(visible("Offline"));
@@ -115,9 +124,7 @@ TEST_F(Form1NetTest, ConnectedProbeShowsOnlineAtEveryCheck)
 TEST_F(Form1NetTest, RefusedProbeShowsOffline)
 {
     start();
-    settle(300);
     clickCentre(launcher->control("Image1")); // the pictures do nothing
-    settle(200);
     EXPECT_TRUE(visible("Image1"));
     EXPECT_FALSE(visible("Offline"));
     check();
@@ -134,7 +141,6 @@ TEST_F(Form1NetTest, RefusedProbeShowsOffline)
 TEST_F(Form1NetTest, TheCheckFollowsAServerThatStartsClosesIdleConnectionsAndStops)
 {
     start();
-    settle(300);
     check();
     ASSERT_TRUE(becomesVisible("Offline"));
     auto server = std::make_unique<WinListener>(build::ServerAddress);
@@ -151,9 +157,14 @@ TEST_F(Form1NetTest, TheCheckFollowsAServerThatStartsClosesIdleConnectionsAndSto
     EXPECT_EQ(seen(*launcher), "Online");
     ASSERT_TRUE(waitUntil([&] { return serve(), server->closeIdleAfter(2000) >= 2; }, 8000));
     server.reset();
-    settle(300);
-    check();
-    ASSERT_TRUE(waitUntil([&] { return seen(*launcher) == "Offline"; }, 8000));
+    // The launcher learns that the connection was closed from its socket's notice, which nothing
+    // outside shows: Check Status is pressed until it shows Offline.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            check();
+            return waitUntil([&] { return seen(*launcher) == "Offline"; }, 1000);
+        },
+        15000));
     EXPECT_TRUE(visible("Online")); // never hidden again
     EXPECT_TRUE(noMessage());
 }
@@ -164,7 +175,6 @@ TEST_F(Form1NetTest, PendingHandshakeShowsOfflineAfterTheWaitThenOnlineOnTop)
     if (!server.ok())
         GTEST_SKIP() << server.whyNot();
     start(); // the window shows while the probe still connects
-    settle(300);
     const DWORD begin = GetTickCount();
     check();
     EXPECT_TRUE(visible("Image1")); // the check waits for the handshake, the window does not
@@ -204,6 +214,8 @@ TEST_F(Form1NetTest, PanesAskForTheirPagesAndTheWindowDoesNotWait)
 TEST_F(Form1NetTest, SiteThatIsDownShowsNoMessage)
 {
     start();
+    // The panes' loads fail in the background and give no sign that can be seen from outside
+    // (Wine here has no HTML engine): a fixed pause gives a message the time to come.
     settle(1000);
     EXPECT_TRUE(noMessage());
     check(); // and the window goes on working

@@ -245,8 +245,8 @@ TEST_F(Form1StartupTest, ComingBackFromAnotherProgramDoesNotLoadThePanelAgain)
         EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == otherWindow; }));
         SetForegroundWindow(launcher.window());
         EXPECT_TRUE(waitUntil([&] { return GetForegroundWindow() == launcher.window(); }));
+        EXPECT_TRUE(launcher.handled()); // its activation taken in, Activate run
     }
-    settle();
     EXPECT_EQ(SendMessageA(launcher.control("Slider1"), TBM_GETPOS, 0, 0), 3);
     EXPECT_EQ(gameValues()->at("Graphic"), "0");
 }

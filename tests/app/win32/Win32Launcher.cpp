@@ -51,13 +51,17 @@ BOOL CALLBACK collectChildren(HWND window, LPARAM lParam)
     return TRUE;
 }
 
+// Mouse input at a point of the screen. Each carries the point, presses and releases too: a
+// press without it happens wherever the pointer is then, and Wine moves the pointer itself when
+// the X server reports it elsewhere (as when a window comes up or goes under it), so that a
+// press that trusts an earlier move may land where the pointer was before.
 INPUT mouseInput(DWORD flags, POINT screen)
 {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
     input.mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
-    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     return input;
 }
 
@@ -84,11 +88,17 @@ public:
 [[maybe_unused]] ::testing::Environment *const unmanaged =
     ::testing::AddGlobalTestEnvironment(new UnmanagedLauncherWindows);
 
-// Returns once the window's thread has handled everything sent to it before: the show, Activate.
-void sync(HWND window)
+// Makes the window the foreground one, asking again until it is.
+bool bringToFront(HWND window, int milliseconds)
 {
-    DWORD_PTR ignored;
-    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    return waitUntil(
+        [&] {
+            if (GetForegroundWindow() == window)
+                return true;
+            SetForegroundWindow(window);
+            return waitUntil([&] { return GetForegroundWindow() == window; }, 200);
+        },
+        milliseconds);
 }
 
 } // namespace
@@ -193,8 +203,9 @@ HWND Win32Launcher::waitForWindow(int milliseconds)
             return window_ != nullptr;
         },
         milliseconds);
+    // The show and Activate handled: the panel is loaded.
     if (window_)
-        sync(window_);
+        inputHandled(window_);
     return window_;
 }
 
@@ -237,7 +248,7 @@ std::optional<MessageBoxSeen> Win32Launcher::waitForMessageBox(int milliseconds)
         milliseconds);
     if (!box.window)
         return std::nullopt;
-    sync(box.window);
+    inputHandled(box.window);
     box.caption = textOf(box.window);
     std::vector<HWND> children;
     EnumChildWindows(box.window, collectChildren, reinterpret_cast<LPARAM>(&children));
@@ -256,7 +267,8 @@ std::optional<MessageBoxSeen> Win32Launcher::waitForMessageBox(int milliseconds)
 void Win32Launcher::answer(const MessageBoxSeen &box) const
 {
     HWND ok = GetDlgItem(box.window, IDOK);
-    SetForegroundWindow(box.window);
+    if (!bringToFront(box.window, 10000))
+        ADD_FAILURE() << "the box \"" << box.caption << "\" did not come to the front";
     clickCentre(ok);
 }
 
@@ -274,37 +286,96 @@ HWND Win32Launcher::focus() const
 {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(process_.dwThreadId, &info))
+    DWORD thread = window_ ? GetWindowThreadProcessId(window_, nullptr) : process_.dwThreadId;
+    if (!GetGUIThreadInfo(thread, &info))
         return nullptr;
     return info.hwndFocus;
 }
 
+bool Win32Launcher::activate(int milliseconds) const
+{
+    return window_ && bringToFront(window_, milliseconds);
+}
+
+bool Win32Launcher::waitForFocus(HWND control, int milliseconds) const
+{
+    HWND root = GetAncestor(control, GA_ROOT);
+    return control && waitUntil([&] { return GetForegroundWindow() == root && focus() == control; },
+                                milliseconds);
+}
+
+bool Win32Launcher::painted(int milliseconds) const
+{
+    if (!window_)
+        return false;
+    std::vector<HWND> windows{window_};
+    EnumChildWindows(window_, collectChildren, reinterpret_cast<LPARAM>(&windows));
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    return waitUntil(
+               [&] {
+                   for (HWND window : windows)
+                       if (IsWindowVisible(window) && GetUpdateRect(window, nullptr, FALSE))
+                           return false;
+                   return true;
+               },
+               milliseconds) &&
+           handled(milliseconds);
+}
+
+bool Win32Launcher::handled(int milliseconds) const
+{
+    if (window_)
+        return inputHandled(window_, milliseconds);
+    std::vector<HWND> windows = visibleWindowsOf(process_.dwProcessId);
+    return windows.empty() || inputHandled(windows.front(), milliseconds);
+}
+
 void clickAt(POINT screen)
 {
-    INPUT inputs[] = {mouseInput(MOUSEEVENTF_MOVE, screen),
-                      mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
-                      mouseInput(MOUSEEVENTF_LEFTUP, screen)};
-    SendInput(1, &inputs[0], sizeof(INPUT));
-    Sleep(30);
-    SendInput(2, &inputs[1], sizeof(INPUT));
-    Sleep(30);
+    HWND target = GetAncestor(WindowFromPoint(screen), GA_ROOT);
+    INPUT move = mouseInput(MOUSEEVENTF_MOVE, screen);
+    SendInput(1, &move, sizeof move);
+    // The pointer is over the control, as the launcher has taken it in, before the button goes
+    // down: a press lands where a player's would. Press and release go in together, as a quick
+    // click: a slider that is held pressed on its channel moves on by itself.
+    inputHandled(target);
+    INPUT click[] = {mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
+                     mouseInput(MOUSEEVENTF_LEFTUP, screen)};
+    SendInput(2, click, sizeof(INPUT));
+    inputHandled(target);
 }
 
 void clickCentre(HWND window)
 {
     RECT rect;
     GetWindowRect(window, &rect);
-    clickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    HWND root = GetAncestor(window, GA_ROOT);
+    if (!waitUntil([&] { return GetAncestor(WindowFromPoint(centre), GA_ROOT) == root; }, 10000))
+        ADD_FAILURE() << "another window lies over the centre of \"" << textOf(window) << "\"";
+    clickAt(centre);
 }
+
+namespace
+{
+
+void sendKey(WORD key, bool up)
+{
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+} // namespace
 
 void pressKey(WORD key)
 {
-    INPUT inputs[2] = {};
-    inputs[0].type = inputs[1].type = INPUT_KEYBOARD;
-    inputs[0].ki.wVk = inputs[1].ki.wVk = key;
-    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, inputs, sizeof(INPUT));
-    Sleep(30);
+    HWND target = GetForegroundWindow();
+    sendKey(key, false);
+    sendKey(key, true);
+    inputHandled(target);
 }
 
 void typeText(const std::string &text)
@@ -312,21 +383,51 @@ void typeText(const std::string &text)
     for (char c : text) {
         SHORT key = VkKeyScanA(c);
         bool shift = key & 0x100;
-        if (shift) {
-            INPUT down{};
-            down.type = INPUT_KEYBOARD;
-            down.ki.wVk = VK_SHIFT;
-            SendInput(1, &down, sizeof down);
-        }
-        pressKey(static_cast<WORD>(key & 0xFF));
-        if (shift) {
-            INPUT up{};
-            up.type = INPUT_KEYBOARD;
-            up.ki.wVk = VK_SHIFT;
-            up.ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(1, &up, sizeof up);
+        HWND target = GetForegroundWindow();
+        if (shift)
+            sendKey(VK_SHIFT, false);
+        sendKey(static_cast<WORD>(key & 0xFF), false);
+        sendKey(static_cast<WORD>(key & 0xFF), true);
+        if (shift)
+            sendKey(VK_SHIFT, true);
+        inputHandled(target);
+    }
+}
+
+bool inputHandled(HWND window, int milliseconds)
+{
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (!IsWindow(window) || process == GetCurrentProcessId())
+        return true;
+    auto gone = [&] { return !IsWindow(window) || !IsWindowVisible(window); };
+    // The window itself, or where its children cover all of it (WS_CLIPCHILDREN), the first
+    // of them that then needs painting.
+    HWND marked = window;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
+    if (!GetUpdateRect(window, nullptr, FALSE)) {
+        marked = nullptr;
+        std::vector<HWND> children;
+        EnumChildWindows(window, collectChildren, reinterpret_cast<LPARAM>(&children));
+        for (HWND child : children) {
+            if (!IsWindowVisible(child))
+                continue;
+            RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE);
+            if (GetUpdateRect(child, nullptr, FALSE)) {
+                marked = child;
+                break;
+            }
         }
     }
+    if (!marked) {
+        // Nothing of it can be painted (gone, hidden or empty): a sent message is handled
+        // once the thread next looks at its queue, which is the best sign left.
+        DWORD_PTR ignored;
+        return gone() || SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL,
+                                             static_cast<UINT>(milliseconds), &ignored);
+    }
+    return waitUntil([&] { return gone() || !GetUpdateRect(marked, nullptr, FALSE); },
+                     milliseconds);
 }
 
 void settle(int milliseconds)

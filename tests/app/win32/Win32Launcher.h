@@ -66,28 +66,59 @@ public:
     std::optional<DWORD> waitForExit(int milliseconds = 15000) const;
     DWORD processId() const { return process_.dwProcessId; }
     DWORD threadId() const { return process_.dwThreadId; }
+    // The control that has the keyboard focus in the window's thread, as that thread has it now.
     HWND focus() const;
+
+    // Makes the window the foreground one, asking again until it is; false when it did not
+    // become so in the time.
+    bool activate(int milliseconds = 10000) const;
+    // Waits until the window is the foreground one and `control` has the focus in it: what is
+    // typed then goes to that control. False when that did not come in the time.
+    bool waitForFocus(HWND control, int milliseconds = 10000) const;
+    // Returns once the launcher has handled everything queued to its window before the call
+    // (see inputHandled); false when it did not in the time.
+    bool handled(int milliseconds = 15000) const;
+    // Has the window and all its controls painted anew, and returns once they have and the
+    // launcher has gone back to wait for messages (when Wine hands what was painted to the X
+    // server); false when they did not in the time.
+    bool painted(int milliseconds = 15000) const;
 
 private:
     PROCESS_INFORMATION process_{};
     HWND window_ = nullptr;
 };
 
-// Real input, as the player gives it.
+// Returns once the thread that owns the window has handled everything queued to it before the
+// call: input, posted and sent messages. The window is made to need painting, and a thread is
+// handed WM_PAINT only when no other message waits in its queue, so once the window has painted
+// again, what came before it has been taken in (a handler that opened a modal loop, such as a
+// message box, waits in that loop). Also true when the window goes or is hidden meanwhile, and
+// at once for a window of the test's own process; false when the thread did not paint in the
+// time.
+bool inputHandled(HWND window, int milliseconds = 15000);
+
+// Real input, as the player gives it. Each returns once the window that takes it has handled it
+// (inputHandled): the top-level window under the point for a click, the foreground window for a
+// key.
 void clickAt(POINT screen);
+// A click at the window's centre, once no other top-level window lies over that point there.
 void clickCentre(HWND window);
 void pressKey(WORD key);
 void typeText(const std::string &text);
-// Lets the launcher take in what it was sent.
+// A fixed pause, for a test that waits for something that gives no sign (such as a message that
+// should not come from work the launcher does in the background). After input, use
+// inputHandled instead.
 void settle(int milliseconds = 300);
 
-// Polls until the condition holds.
-template <typename Condition> bool waitUntil(Condition condition, int milliseconds = 5000)
+// Polls until the condition holds; false when it still does not after the time. The default is
+// generous: a loaded machine may take seconds for what an idle one does at once.
+template <typename Condition> bool waitUntil(Condition condition, int milliseconds = 15000)
 {
-    for (int waited = 0;; waited += 20) {
+    const DWORD start = GetTickCount();
+    for (;;) {
         if (condition())
             return true;
-        if (waited >= milliseconds)
+        if (GetTickCount() - start >= static_cast<DWORD>(milliseconds))
             return false;
         Sleep(20);
     }
