@@ -2,6 +2,7 @@
 #include "FontConfigLoad.h"
 #include "Form1.h"
 #include "extras/EngineArguments.h"
+#include "platform/process.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@
 
 int main(int argc, char **argv)
 {
+    // Before anything of the launcher's own changes it: the client and the browser opener get
+    // the environment the launcher was started with.
+    platform::keepStartEnvironment();
     EngineArguments arguments(argc, argv);
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;
