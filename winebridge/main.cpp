@@ -10,6 +10,9 @@
 #include "HandOver.h"
 #include "platform/win32.h"
 
+#include <ntsecapi.h>
+#include <sddl.h>
+
 #include <string>
 
 namespace
@@ -81,6 +84,11 @@ std::string readAll(HANDLE in)
     return text;
 }
 
+// Where the answer goes: the standard output the bridge was started with. The client's standard
+// output is the bridge's error output (the launcher's log of Wine), not the answer's pipe, which
+// the launcher closes once it has the answer.
+HANDLE gAnswerOut = nullptr;
+
 void answer(const std::string &line)
 {
     std::string text = line;
@@ -88,7 +96,7 @@ void answer(const std::string &line)
         if (c == '\n' || c == '\r')
             c = ' ';
     text += '\n';
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE out = gAnswerOut ? gAnswerOut : GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;
     WriteFile(out, text.data(), DWORD(text.size()), &written, nullptr);
     CloseHandle(out);
@@ -185,17 +193,45 @@ std::optional<winebridge::Values> readValues(const std::string &keyPath, std::st
     return values;
 }
 
-// Whole or not at all: written beside the file, then put in its place.
+// A name beside `path` that no one else can know beforehand.
+std::wstring unguessableName(const std::wstring &path)
+{
+    unsigned char random[16] = {};
+    if (!RtlGenRandom(random, sizeof random))
+        return {};
+    std::wstring name = path + L".";
+    for (unsigned char byte : random) {
+        name += L"0123456789abcdef"[byte >> 4];
+        name += L"0123456789abcdef"[byte & 15];
+    }
+    return name + L".part";
+}
+
+// Whole or not at all: written beside the file under a new name, then put in its place. The new
+// file is made, never opened: whatever lies at its name (a link to another file, say) makes the
+// creation fail, and nothing is followed. Its only access entry is for an account that no player
+// is, which Wine turns into the mode 0600: read and write for the file's owner alone.
 std::string writeWhole(const std::wstring &path, const std::string &content)
 {
-    const std::wstring part = path + L".part";
-    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::wstring part = unguessableName(path);
+    if (part.empty())
+        return "cannot make a name for the file beside " + toUtf8(path) + ": " +
+               errorText(GetLastError());
+    PSECURITY_DESCRIPTOR ownerOnly = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:P(A;;FRFW;;;SY)",
+                                                              SDDL_REVISION_1, &ownerOnly, nullptr))
+        return "cannot describe the file's access: " + errorText(GetLastError());
+    SECURITY_ATTRIBUTES security{sizeof security, ownerOnly, FALSE};
+    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD error = GetLastError();
+    LocalFree(ownerOnly);
     if (file == INVALID_HANDLE_VALUE)
-        return "cannot create " + toUtf8(part) + ": " + errorText(GetLastError());
+        return "cannot create " + toUtf8(part) + ": " + errorText(error);
     DWORD written = 0;
     bool ok = WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr) &&
               written == content.size() && FlushFileBuffers(file);
-    DWORD error = GetLastError();
+    error = GetLastError();
     CloseHandle(file);
     if (ok &&
         MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -251,6 +287,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = WORD(handOver->windowStyle);
     PROCESS_INFORMATION process{};
+    gAnswerOut = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &process))
         return fail("cannot start " + toUtf8(path) + ": " + errorText(GetLastError()));
