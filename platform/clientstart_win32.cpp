@@ -16,6 +16,11 @@ std::string handBackFilePath()
     return {};
 }
 
+std::optional<std::string> readHandBackFile(const std::string &)
+{
+    return std::nullopt;
+}
+
 std::string winePrefixFor(const std::string &)
 {
     return {};

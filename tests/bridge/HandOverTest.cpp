@@ -157,6 +157,28 @@ TEST(WinePrefixTest, NamedElseFoundAboveTheClientElseWinesDefault)
     EXPECT_EQ(platform::winePrefixFor(prefix.string()), ""); // the prefix itself is no client
     fs::create_symlink(client, root / "link");
     EXPECT_EQ(platform::winePrefixFor((root / "link").string()), prefix.string());
+    // A folder on the way that is a link to another place: the path as given names the prefix.
+    const fs::path games = root / "other disk" / "Games";
+    fs::create_directories(games / "Kestrin Realm");
+    fs::create_symlink(games, prefix / "drive_c" / "Linked Games");
+    const fs::path linked = prefix / "drive_c" / "Linked Games" / "Kestrin Realm";
+    EXPECT_EQ(platform::winePrefixFor(linked.string()), prefix.string());
+
+    // The working folder as named: $PWD when it is this folder, else the physical path.
+    const fs::path here = fs::current_path();
+    const char *pwd = std::getenv("PWD");
+    const std::string keptPwd = pwd ? pwd : "";
+    fs::current_path(linked);
+    for (const auto &[named, expected] :
+         {std::pair{linked.string(), linked.string()},
+          std::pair{client.string(), fs::canonical(linked).string()},
+          std::pair{std::string("relative/path"), fs::canonical(linked).string()}}) {
+        setenv("PWD", named.c_str(), 1);
+        EXPECT_EQ(platform::namedWorkingFolder(), expected) << named;
+    }
+    fs::current_path(here);
+    setenv("PWD", keptPwd.c_str(), 1);
+
     setenv("WINEPREFIX", "/somewhere/else", 1);
     EXPECT_EQ(platform::winePrefixFor(client.string()), "/somewhere/else");
 

@@ -10,9 +10,11 @@
 #include "platform/clientstart.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
+#include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
+#include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/X11Windows.h"
 
@@ -22,6 +24,11 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace
 {
@@ -94,7 +101,8 @@ bool clientEnded()
 }
 void forgetHandBack()
 {
-    QFile::remove(QString::fromStdString(platform::handBackFilePath()));
+    if (const std::string file = platform::handBackFilePath(); !file.empty())
+        QFile::remove(QString::fromStdString(file));
 }
 
 // What the stand-in read, once it has reported: one "Name=Text" per line.
@@ -308,6 +316,130 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
         processEventsFor(500);
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
     }
+}
+
+// What another user plants: a link under each name of the hand-back's files, in each folder,
+// all pointing at one file of the player's.
+std::vector<std::string> gPlantIn;
+std::string gPlantTarget;
+int plantLinks()
+{
+    for (const std::string &folder : gPlantIn)
+        for (const char *name : {"wine-handback", "wine-handback.part", "wine-handback.taking"})
+            if (symlink(gPlantTarget.c_str(), (folder + "/" + name).c_str()) != 0)
+                return 1;
+    return 0;
+}
+
+// Waits until every Wine process of the prefix has ended, the bridge's hand-back included.
+void waitForWineToEnd(const QString &prefix)
+{
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("WINEPREFIX", prefix);
+    server.setProcessEnvironment(env);
+    server.start("wineserver", {"-w"});
+    server.waitForFinished(60000);
+}
+
+TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
+{
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's links need root to drop to that user";
+    QTemporaryDir mine, shared;
+    const std::string playerFile = mine.filePath("letters.txt").toStdString();
+    const std::string playerText = "the player's own, not to be changed\n";
+    std::ofstream(playerFile) << playerText;
+    struct stat before;
+    ASSERT_EQ(stat(playerFile.c_str(), &before), 0);
+    // The client folder shared with another user; a store folder of theirs that anyone may write.
+    ASSERT_EQ(chmod(folder.path().toLocal8Bit(), 0777), 0);
+    ASSERT_EQ(chmod(shared.path().toLocal8Bit(), 0777), 0);
+    gPlantIn = {folder.path().toStdString(), shared.path().toStdString()};
+    gPlantTarget = playerFile;
+    ASSERT_EQ(storetest::asUnprivileged(shared.path().toStdString(), plantLinks), 0);
+
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    struct Restored {
+        QByteArray home = qgetenv("HOME"), store = qgetenv("KRL_STORE_DIR");
+        ~Restored()
+        {
+            qputenv("HOME", home);
+            qputenv("KRL_STORE_DIR", store);
+        }
+    } restored;
+    auto untouched = [&] {
+        struct stat now;
+        EXPECT_EQ(storetest::fileBytes(playerFile), playerText);
+        EXPECT_TRUE(stat(playerFile.c_str(), &now) == 0 && now.st_ino == before.st_ino);
+        for (const std::string &where : gPlantIn) {
+            for (const char *name : {"wine-handback", "wine-handback.part", "wine-handback.taking"})
+                EXPECT_EQ(fs::read_symlink(where + "/" + name).string(), playerFile) << name;
+            for (const auto &entry : fs::directory_iterator(where)) {
+                struct stat info;
+                EXPECT_TRUE(lstat(entry.path().c_str(), &info) == 0 && info.st_ino != before.st_ino)
+                    << entry.path();
+            }
+        }
+    };
+    struct Case {
+        const char *what;
+        QByteArray storeDir; // empty: no home, and so no store
+    } cases[] = {{"no home", {}},
+                 {"a store folder that others may write", shared.path().toLocal8Bit()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qunsetenv("KRL_STORE_DIR");
+        qunsetenv("HOME");
+        if (!c.storeDir.isEmpty())
+            qputenv("KRL_STORE_DIR", c.storeDir);
+        EXPECT_EQ(platform::handBackFilePath(), "");
+        play("10.2.2.2");
+        EXPECT_TRUE(awaitReport(folder).contains("Server1=(no key)"));
+        ASSERT_TRUE(clientWindowGone());
+        waitForWineToEnd(kPrefix64);
+        untouched();
+        settings::TakeInHandedBackSettings();
+        untouched();
+    }
+    played_ = false; // nothing is handed back to wait for
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir mine;
+    const std::string playerFile = mine.filePath("letters.txt").toStdString();
+    std::ofstream(playerFile) << "the player's own\n";
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    fillStore();
+    const std::string handBack = platform::handBackFilePath();
+    ASSERT_FALSE(handBack.empty());
+    play("10.3.3.3");
+    fs::create_symlink(playerFile, handBack); // after Play has cleared the way
+    ASSERT_TRUE(awaitReport(folder).contains("Server1=10.3.3.3"));
+    ASSERT_TRUE(waitFor([&] { return !fs::is_symlink(handBack); }, 30000));
+    waitForWineToEnd(kPrefix64);
+    EXPECT_EQ(storetest::fileBytes(playerFile), "the player's own\n");
+    struct stat info;
+    ASSERT_EQ(lstat(handBack.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::optional<winebridge::Values> values =
+        winebridge::decodeValues(storetest::fileBytes(handBack));
+    ASSERT_TRUE(values);
+    EXPECT_NE(std::find(values->begin(), values->end(),
+                        std::pair<std::string, std::string>{"Server1", "10.3.3.3"}),
+              values->end());
+    // Nothing else is left beside it: the bridge's file under its own name was renamed.
+    for (const auto &entry : fs::directory_iterator(fs::path(handBack).parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
 }
 
 // Last: it loads the window, which keeps the single-instance flag for the rest of the run.
