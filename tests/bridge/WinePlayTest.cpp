@@ -246,23 +246,46 @@ TEST_F(WinePlayTest, TheBridgeStartedByWine64StillWritesTheClientsView)
 
 TEST_F(WinePlayTest, WithoutWineprefixTheClientFolderUnderDriveCNamesThePrefix)
 {
-    const QString client = kPrefix64 + "/drive_c/Games/Kestrin Realm";
-    ASSERT_TRUE(QDir().mkpath(client));
-    installClient(client);
+    // The client under drive_c itself; and under a Games folder that is a link to another
+    // place, which only the path as the player named it ($PWD) shows to lie in the prefix.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("Games/Kestrin Realm")));
+    ASSERT_TRUE(QDir().mkpath(kPrefix64 + "/drive_c"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Games"), kPrefix64 + "/drive_c/Linked Games"));
+    struct Case {
+        QString client;
+        bool named; // $PWD names it
+        QString windowsFolder;
+    } cases[] = {
+        {kPrefix64 + "/drive_c/Games/Kestrin Realm", false, "C:\\Games\\Kestrin Realm"},
+        {kPrefix64 + "/drive_c/Linked Games/Kestrin Realm", true,
+         "C:\\Linked Games\\Kestrin Realm"},
+    };
     QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousHome = qgetenv("HOME"), previousPwd = qgetenv("PWD");
     qputenv("HOME", home.path().toLocal8Bit()); // Wine's default prefix would be made here
     workInFolder();
-    QDir::setCurrent(client);
-    fillStore();
-    play("10.0.0.7");
-    QStringList report = awaitReport(folder);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.client.toStdString());
+        ASSERT_TRUE(QDir().mkpath(c.client));
+        installClient(c.client);
+        QDir::setCurrent(c.client);
+        if (c.named)
+            qputenv("PWD", c.client.toLocal8Bit());
+        fillStore();
+        play("10.0.0.7");
+        QStringList report = awaitReport(folder);
+        qputenv("PWD", previousPwd);
+        expectKeyAsStored(report, "10.0.0.7");
+        EXPECT_TRUE(report.contains("cwd=" + c.windowsFolder)) << report.join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(home.path() + "/.wine"));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        ASSERT_TRUE(clientEnded());
+        form.show();
+    }
     qputenv("HOME", previousHome);
-    expectKeyAsStored(report, "10.0.0.7");
-    EXPECT_TRUE(report.contains("cwd=C:\\Games\\Kestrin Realm")) << report.join('\n').toStdString();
-    EXPECT_FALSE(QFile::exists(home.path() + "/.wine"));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    QDir(client).removeRecursively();
+    QDir(kPrefix64 + "/drive_c/Games").removeRecursively();
+    QFile::remove(kPrefix64 + "/drive_c/Linked Games");
 }
 
 TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
