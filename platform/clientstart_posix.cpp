@@ -286,27 +286,53 @@ Spawned spawnWine(std::vector<std::string> argv, std::vector<std::string> env, i
     return spawned;
 }
 
-// Whether Wine runs a program of its own in the prefix: its command interpreter, which is 64-bit
-// in a 64-bit prefix. After a 32-bit program failed to start, it tells a Wine without its 32-bit
-// part from a prefix that Wine cannot use.
-bool wineRunsItsOwnProgram(const std::string &wine, const std::vector<std::string> &env, int log)
+// Runs a Wine program to its end (at most a minute), its errors into the log; true when it ended
+// with status 0. What it wrote on its standard output comes in `output`.
+bool runsToSuccess(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                   int log, std::string &output)
 {
     int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    Spawned run = spawnWine({wine, "cmd", "/c", "exit", "0"}, env, in, log, log);
+    Pipe out;
+    Spawned run = spawnWine(argv, env, in, out.write, log);
     close(in);
+    out.closeWrite();
     if (run.error != 0)
         return false;
+    fcntl(out.read, F_SETFL, O_NONBLOCK);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int status = 0;
+    auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t got; (got = read(out.read, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, std::size_t(got));
+    };
     while (waitpid(run.pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(run.pid, SIGKILL);
             waitpid(run.pid, &status, 0);
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pollfd ready{out.read, POLLIN, 0};
+        poll(&ready, 1, 20);
+        drain();
     }
+    drain();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// After Wine ended without the bridge's answer: whether that was for want of Wine's 32-bit part.
+// Then Wine runs a program of its own (its command interpreter, 64-bit in a 64-bit prefix) but
+// not the bridge, a 32-bit program, even with nothing to do (it answers that the hand-over did
+// not arrive). Checked only after a failure: checking before every Play would cost a further
+// Wine start each time (30 to 40 ms warm).
+bool wineLacks32BitPart(const std::string &wine, const std::string &bridge,
+                        const std::vector<std::string> &env, int log)
+{
+    std::string answer, ignored;
+    runsToSuccess({wine, bridge}, env, log, answer);
+    if (answer.starts_with(std::string(winebridge::FailedWord) + " "))
+        return false; // the bridge ran
+    return runsToSuccess({wine, "cmd", "/c", "exit", "0"}, env, log, ignored);
 }
 
 } // namespace
@@ -425,7 +451,7 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
     int status = 0;
     while (reply.find('\n') == std::string::npos) {
         if (ended) {
-            if (wineRunsItsOwnProgram(wine, env, log.fd))
+            if (wineLacks32BitPart(wine, bridge, env, log.fd))
                 throw PlatformError(
                     "Wine cannot run 32-bit programs, and the game and the launcher's Wine "
                     "bridge are 32-bit: install Wine's 32-bit part, wine32 (on Debian and alike, "

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sys/stat.h>
 
 namespace
@@ -36,6 +37,7 @@ namespace
 const QString kPrefix64 = KRL_TEST_PREFIXES "/win64";
 const QString kPrefix32 = KRL_TEST_PREFIXES "/win32";
 const char *const kShellBreaker = "$(touch pwned) `touch pwned2`; \"q\" 'a|b' && >x %PATH% ^&";
+const QString kWineLog = KRL_TEST_PREFIXES "/state/kestrin-launcher/wine.log";
 const char *const kNonAscii = "Gr\u00fc\u00dfe caf\u00e9"; // within the client's ANSI code page
 
 QProcess *gPrefix32Boot = nullptr;
@@ -49,6 +51,7 @@ public:
         qputenv("WINEDEBUG", "-all");
         qputenv("KRL_STANDIN_EXIT_MS", "400");
         qputenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH);
+        qputenv("XDG_STATE_HOME", KRL_TEST_PREFIXES "/state"); // where Wine's log goes
         for (const QString &prefix : {kPrefix64, kPrefix32})
             QDir(prefix).removeRecursively();
         QDir().mkpath(KRL_TEST_PREFIXES);
@@ -293,6 +296,16 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
     workInFolder();
     installClient();
     folder.write("not-a-folder", "a file\n");
+    // Wine as it is without its 32-bit part, which this machine has: Wine's own (64-bit)
+    // programs run, a 32-bit program file does not. A fake at the process boundary.
+    folder.write("wine-without-32-bit",
+                 "#!/bin/sh\n"
+                 "if [ -f \"$1\" ]; then\n"
+                 "    echo 'it looks like wine32 is missing, you should install it.' >&2\n"
+                 "    exit 1\n"
+                 "fi\n"
+                 "exec wine \"$@\"\n");
+    QFile::setPermissions(folder.file("wine-without-32-bit"), QFile::ReadOwner | QFile::ExeOwner);
     struct Case {
         const char *what;
         const char *variable;
@@ -314,7 +327,14 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
          "WINEPREFIX",
          folder.file("not-a-folder"),
          "",
-         {"the prefix is not usable", "not-a-folder"}},
+         {"the prefix is not usable", "not-a-folder", "Wine's output is in", kWineLog}},
+        {"Wine without its 32-bit part",
+         "WINE",
+         folder.file("wine-without-32-bit"),
+         "",
+         {"cannot run 32-bit programs", "install Wine's 32-bit part, wine32",
+          "dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386",
+          kWineLog}},
         {"a value that cannot be written",
          "WINEPREFIX",
          kPrefix64,
@@ -463,6 +483,65 @@ TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
     // Nothing else is left beside it: the bridge's file under its own name was renamed.
     for (const auto &entry : fs::directory_iterator(fs::path(handBack).parent_path()))
         EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
+}
+
+TEST_F(WinePlayTest, WinesOutputOfTheLastPlayIsKeptOwnerOnlyWhereNothingIsFollowed)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir state, mine;
+    const std::string logFolder = state.filePath("kestrin-launcher").toStdString();
+    const std::string log = logFolder + "/wine.log";
+    const std::string playerFile = mine.filePath("letters.txt").toStdString();
+    std::ofstream(playerFile) << "the player's own\n";
+    fs::create_directory(logFolder);
+    fs::permissions(logFolder, fs::perms::owner_all);
+    fs::create_symlink(playerFile, log);
+    struct Restored {
+        QByteArray state = qgetenv("XDG_STATE_HOME"), debug = qgetenv("WINEDEBUG");
+        ~Restored()
+        {
+            qputenv("XDG_STATE_HOME", state);
+            qputenv("WINEDEBUG", debug);
+        }
+    } restored;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    qputenv("WINEDEBUG", "-all,+loaddll"); // Wine says which libraries each process loads
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    workInFolder();
+    installClient();
+    ino_t previous = 0;
+    for (const char *address : {"10.4.4.4", "10.5.5.5"}) {
+        SCOPED_TRACE(address);
+        fillStore();
+        play(address);
+        ASSERT_TRUE(awaitReport(folder).contains(QString("Server1=") + address));
+        ASSERT_TRUE(clientEnded());
+        waitForWineToEnd(kPrefix64);
+        struct stat info;
+        ASSERT_EQ(lstat(log.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_NE(info.st_ino, previous); // made anew
+        previous = info.st_ino;
+        // What Wine said while the client ran, after the launcher had let go of it.
+        const std::string said = storetest::fileBytes(log);
+        EXPECT_NE(said.find("VKR.exe"), std::string::npos) << said.substr(0, 2000);
+        EXPECT_EQ(storetest::fileBytes(playerFile), "the player's own\n");
+    }
+    // A log folder that another user may write is not used.
+    passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (!nobody)
+        return;
+    ASSERT_EQ(chown(logFolder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod(logFolder.c_str(), 0777), 0);
+    const std::string before = storetest::fileBytes(log);
+    fillStore();
+    play("10.6.6.6");
+    ASSERT_TRUE(awaitReport(folder).contains("Server1=10.6.6.6"));
+    ASSERT_TRUE(clientEnded());
+    waitForWineToEnd(kPrefix64);
+    EXPECT_EQ(storetest::fileBytes(log), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(logFolder), fs::directory_iterator()), 1);
 }
 
 // Last: it loads the window, which keeps the single-instance flag for the rest of the run.
