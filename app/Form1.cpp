@@ -5,6 +5,7 @@
 #include "FormPictures.h"
 #include "LauncherCore.h"
 #include "Messages.h"
+#include "PlayProgress.h"
 #include "SliderPaging.h"
 #include "TabOrder.h"
 #include "config/BuildOptions.h"
@@ -15,7 +16,9 @@
 #include "settings/SettingsPanel.h"
 #include "store/Reg.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -222,7 +225,22 @@ void Form1::Command4_Click()
     // come after it, and a Play that has started the client takes no more.
     if (played_)
         return;
-    auto whileStarting = [] {
+    app::PlayProgress progress;
+    struct BusyCursor {
+        const app::PlayProgress &progress;
+        ~BusyCursor()
+        {
+            if (progress.busy())
+                QGuiApplication::restoreOverrideCursor();
+        }
+    } busyCursor{progress};
+    auto whileStarting = [this, &progress] {
+        if (progress.turnsBusy()) {
+            for (QAbstractButton *button : findChildren<QAbstractButton *>())
+                button->setEnabled(false);
+            ui->Command4->setText(app::PlayProgress::StartingText);
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     played_ = app::Command4_Click(

@@ -18,11 +18,14 @@
 #include "tests/support/WindowFixture.h"
 #include "tests/support/X11Windows.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -542,6 +545,50 @@ TEST_F(WinePlayTest, WinesOutputOfTheLastPlayIsKeptOwnerOnlyWhereNothingIsFollow
     waitForWineToEnd(kPrefix64);
     EXPECT_EQ(storetest::fileBytes(log), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(logFolder), fs::directory_iterator()), 1);
+}
+
+TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsRun)
+{
+    // A Wine that waits for the test's word before it runs the real Wine, so that the wait can be
+    // watched: a fake at the process boundary.
+    const QString started = folder.file("wine-started"), go = folder.file("wine-go");
+    folder.write("slow-wine", ("#!/bin/sh\ntouch '" + started + "'\nwhile [ ! -e '" + go +
+                               "' ]; do sleep 0.02; done\nexec wine \"$@\"\n")
+                                  .toLocal8Bit());
+    QFile::setPermissions(folder.file("slow-wine"), QFile::ReadOwner | QFile::ExeOwner);
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    qputenv("WINE", folder.file("slow-wine").toLocal8Bit());
+    fillStore();
+    struct Seen {
+        bool looked = false;
+        QString playText;
+        int buttons = 0, enabled = 0;
+    } seen;
+    QTimer watcher; // runs only while the window's events run
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (seen.looked || !QFile::exists(started))
+            return;
+        seen.looked = true;
+        seen.playText = control<QPushButton>("Command4")->text();
+        for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
+            ++seen.buttons;
+            seen.enabled += button->isEnabled();
+        }
+        QFile(go).open(QIODevice::WriteOnly);
+    });
+    watcher.start();
+    play("10.7.7.7"); // returns once the bridge has started the client
+    watcher.stop();
+    ASSERT_TRUE(seen.looked);
+    EXPECT_EQ(seen.playText, "Starting...");
+    EXPECT_GE(seen.buttons, 11); // seven buttons and four options
+    EXPECT_EQ(seen.enabled, 0);
+    EXPECT_FALSE(form.isVisible());
+    expectKeyAsStored(awaitReport(folder), "10.7.7.7");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 // Last: it loads the window, which keeps the single-instance flag for the rest of the run.
