@@ -174,6 +174,32 @@ class MenuEntryTest(unittest.TestCase):
                 self.assertIn(message, result.stderr)
                 self.assertEqual(self.entries(), [])
 
+    def test_a_folder_reached_through_a_link_keeps_the_path_as_named(self):
+        # A Games folder in a Wine prefix that is a link to another disk: the launcher finds the
+        # prefix only in the path as named, which it learns from PWD.
+        disk_games = os.path.join(self.top, b"other disk", b"Games")
+        os.makedirs(os.path.join(disk_games, b"Kestrin Realm"))
+        os.makedirs(os.path.join(self.top, b"prefix", b"drive_c"))
+        os.symlink(disk_games, os.path.join(self.top, b"prefix", b"drive_c", b"Games"))
+        named = os.path.join(self.top, b"prefix", b"drive_c", b"Games", b"Kestrin Realm")
+        physical = os.path.join(disk_games, b"Kestrin Realm")
+        open(os.path.join(physical, b"VKR.exe"), "wb").close()
+        result = self.run_command(named)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        entry = self.entries()[0]
+        self.assert_valid(entry)
+        keys = GLib.KeyFile()
+        keys.load_from_file(entry, GLib.KeyFileFlags.NONE)
+        self.assertEqual(keys.get_string(GROUP, "Path"), named.decode())
+        info = Gio.DesktopAppInfo.new_from_filename(entry.decode())
+        ok, argv = GLib.shell_parse_argv(info.get_commandline())
+        self.assertEqual(argv, ["/usr/bin/env", "PWD=" + named.decode(), self.launcher.decode()])
+        # The physical path is the same folder, with the same entry.
+        self.assertEqual(self.run_command(physical).returncode, 0)
+        self.assertEqual(self.entries(), [entry])
+        keys.load_from_file(entry, GLib.KeyFileFlags.NONE)
+        self.assertEqual(keys.get_string(GROUP, "Path"), physical.decode())
+
     def make_wine(self, folder_name):
         folder = os.path.join(self.top, folder_name)
         os.mkdir(folder)
