@@ -225,19 +225,29 @@ void Form1::Command4_Click()
     // come after it, and a Play that has started the client takes no more.
     if (played_)
         return;
-    app::PlayProgress progress;
-    struct BusyCursor {
-        const app::PlayProgress &progress;
-        ~BusyCursor()
+    // The busy look lasts as long as the wait: a window shown again after Play is as before.
+    struct Busy {
+        app::PlayProgress progress;
+        QList<QAbstractButton *> disabled;
+        QString playText;
+        QAbstractButton *play;
+        ~Busy()
         {
-            if (progress.busy())
-                QGuiApplication::restoreOverrideCursor();
+            if (!progress.busy())
+                return;
+            QGuiApplication::restoreOverrideCursor();
+            play->setText(playText);
+            for (QAbstractButton *button : disabled)
+                button->setEnabled(true);
         }
-    } busyCursor{progress};
-    auto whileStarting = [this, &progress] {
-        if (progress.turnsBusy()) {
+    } busy{{}, {}, ui->Command4->text(), ui->Command4};
+    auto whileStarting = [this, &busy] {
+        if (busy.progress.turnsBusy()) {
             for (QAbstractButton *button : findChildren<QAbstractButton *>())
-                button->setEnabled(false);
+                if (button->isEnabled()) {
+                    button->setEnabled(false);
+                    busy.disabled << button;
+                }
             ui->Command4->setText(app::PlayProgress::StartingText);
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         }

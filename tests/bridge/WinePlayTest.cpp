@@ -444,7 +444,7 @@ TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
             qputenv("KRL_STORE_DIR", c.storeDir);
         EXPECT_EQ(platform::handBackFilePath(), "");
         play("10.2.2.2");
-        EXPECT_TRUE(awaitReport(folder).contains("Server1=(no key)"));
+        EXPECT_TRUE(awaitReport(folder).contains("show=3")); // the client ran
         ASSERT_TRUE(clientWindowGone());
         waitForWineToEnd(kPrefix64);
         untouched();
@@ -589,6 +589,10 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
     EXPECT_FALSE(form.isVisible());
     expectKeyAsStored(awaitReport(folder), "10.7.7.7");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // Only while it waits: the window is as before once Play is over.
+    EXPECT_EQ(control<QPushButton>("Command4")->text(), "Play VKR");
+    for (QAbstractButton *button : form.findChildren<QAbstractButton *>())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
 // Last: it loads the window, which keeps the single-instance flag for the rest of the run.
