@@ -365,15 +365,22 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
 }
 
 // What another user plants: a link under each name of the hand-back's files, in each folder,
-// all pointing at one file of the player's.
+// all pointing at one file of the player's; in the last folder, a hand-back of their own in
+// place of the first link.
 std::vector<std::string> gPlantIn;
 std::string gPlantTarget;
+const std::string kTheirHandBack = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
 int plantLinks()
 {
     for (const std::string &folder : gPlantIn)
-        for (const char *name : {"wine-handback", "wine-handback.part", "wine-handback.taking"})
-            if (symlink(gPlantTarget.c_str(), (folder + "/" + name).c_str()) != 0)
+        for (const std::string name :
+             {"wine-handback", "wine-handback.part", "wine-handback.taking"}) {
+            const std::string path = folder + "/" + name;
+            if (folder == gPlantIn.back() && name == "wine-handback")
+                std::ofstream(path) << kTheirHandBack;
+            else if (symlink(gPlantTarget.c_str(), path.c_str()) != 0)
                 return 1;
+        }
     return 0;
 }
 
@@ -422,8 +429,13 @@ TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
         EXPECT_EQ(storetest::fileBytes(playerFile), playerText);
         EXPECT_TRUE(stat(playerFile.c_str(), &now) == 0 && now.st_ino == before.st_ino);
         for (const std::string &where : gPlantIn) {
-            for (const char *name : {"wine-handback", "wine-handback.part", "wine-handback.taking"})
-                EXPECT_EQ(fs::read_symlink(where + "/" + name).string(), playerFile) << name;
+            for (const std::string name :
+                 {"wine-handback", "wine-handback.part", "wine-handback.taking"}) {
+                if (where == gPlantIn.back() && name == "wine-handback")
+                    EXPECT_EQ(storetest::fileBytes(where + "/" + name), kTheirHandBack);
+                else
+                    EXPECT_EQ(fs::read_symlink(where + "/" + name).string(), playerFile) << name;
+            }
             for (const auto &entry : fs::directory_iterator(where)) {
                 struct stat info;
                 EXPECT_TRUE(lstat(entry.path().c_str(), &info) == 0 && info.st_ino != before.st_ino)
