@@ -34,6 +34,10 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
 // the store itself, and where there is no such folder: then nothing is handed back.
 std::string handBackFilePath();
 
+// Removes what bridges that ended while they wrote the hand-back left beside `file`: files of the
+// player's own under the bridge's random names, an hour old or more. Nothing else is touched.
+void sweepHandBackLeftovers(const std::string &file);
+
 // The bytes of a hand-back file: only a regular file of the player's own with no other name,
 // opened without following a link. Nothing for anything else, which is left as it is.
 std::optional<std::string> readHandBackFile(const std::string &path);

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -368,6 +370,30 @@ std::string handBackFilePath()
     if (checkStoreFolder(folder, false) != kErrorSuccess)
         return {};
     return folder + "/" + kHandBackFileName;
+}
+
+void sweepHandBackLeftovers(const std::string &file)
+{
+    // A bridge ended while it wrote (its session killed, say) leaves its file under the random
+    // name; a bridge that is writing renames its file within milliseconds.
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = file.substr(0, slash), prefix = file.substr(slash + 1) + ".";
+    DIR *entries = opendir(folder.c_str());
+    if (!entries)
+        return;
+    const time_t old = time(nullptr) - 3600;
+    while (dirent *entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 32 + 5 || !name.starts_with(prefix) ||
+            !name.ends_with(".part") ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != prefix.size() + 32)
+            continue;
+        struct stat info;
+        if (fstatat(dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_mtime < old)
+            unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+    closedir(entries);
 }
 
 std::optional<std::string> readHandBackFile(const std::string &path)

@@ -84,6 +84,7 @@ void TakeInHandedBackSettings()
     const std::string file = handBackFilePath();
     if (file.empty())
         return;
+    sweepHandBackLeftovers(file);
     // Taken out of the bridge's way first: a file it hands back meanwhile waits for next time.
     // A file left from a start that could not take it in goes first, the newer one after it.
     // Only a file of the player's own is read or renamed, never one reached through a link; the

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -192,6 +194,28 @@ TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
         fs::remove(taking);
         fs::remove(elsewhere);
     }
+}
+
+TEST_F(TakeInTest, WhatABridgeLeftWhileItWroteGoesOnceItIsOld)
+{
+    const std::string file = platform::handBackFilePath();
+    const std::string old = file + "." + std::string(32, 'a') + ".part",
+                      fresh = file + "." + std::string(32, 'b') + ".part",
+                      link = file + "." + std::string(32, 'c') + ".part",
+                      otherName = file + ".0123.part", elsewhere = store.folder() + "-elsewhere";
+    for (const std::string &path : {old, fresh, otherName, elsewhere})
+        std::ofstream(path) << "x";
+    fs::create_symlink(elsewhere, link);
+    const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    for (const std::string &path : {old, otherName, link, elsewhere})
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0);
+    settings::TakeInHandedBackSettings();
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh)); // a bridge may be writing it
+    EXPECT_TRUE(fs::exists(otherName));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(elsewhere));
+    fs::remove(elsewhere);
 }
 
 TEST_F(TakeInTest, NothingIsHandedBackWithoutAStoreFolderThatPassesTheStoresCheck)
