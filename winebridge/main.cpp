@@ -7,11 +7,11 @@
 // Standard input: one hand-over (HandOver.h), read to its end. Standard output: one line,
 // "started <pid>" once the client runs, or "failed <what failed>" when nothing was started.
 // A failure after the start (handing the values back) is shown in a message box of its own.
+#include "HandBackFile.h"
 #include "HandOver.h"
 #include "platform/win32.h"
 
 #include <ntsecapi.h>
-#include <sddl.h>
 
 #include <string>
 
@@ -207,25 +207,16 @@ std::wstring unguessableName(const std::wstring &path)
     return name + L".part";
 }
 
-// Whole or not at all: written beside the file under a new name, then put in its place. The new
-// file is made, never opened: whatever lies at its name (a link to another file, say) makes the
-// creation fail, and nothing is followed. Its only access entry is for an account that no player
-// is, which Wine turns into the mode 0600: read and write for the file's owner alone.
+// Whole or not at all: written beside the file under a new name, owner-only, then put in its
+// place (a rename replaces a link at the name, never its target).
 std::string writeWhole(const std::wstring &path, const std::string &content)
 {
     const std::wstring part = unguessableName(path);
     if (part.empty())
         return "cannot make a name for the file beside " + toUtf8(path) + ": " +
                errorText(GetLastError());
-    PSECURITY_DESCRIPTOR ownerOnly = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:P(A;;FRFW;;;SY)",
-                                                              SDDL_REVISION_1, &ownerOnly, nullptr))
-        return "cannot describe the file's access: " + errorText(GetLastError());
-    SECURITY_ATTRIBUTES security{sizeof security, ownerOnly, FALSE};
-    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, &security, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = winebridge::createOwnerOnlyFile(part);
     DWORD error = GetLastError();
-    LocalFree(ownerOnly);
     if (file == INVALID_HANDLE_VALUE)
         return "cannot create " + toUtf8(part) + ": " + errorText(error);
     DWORD written = 0;
