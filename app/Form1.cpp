@@ -7,6 +7,7 @@
 #include "KeyRule.h"
 #include "LauncherCore.h"
 #include "Messages.h"
+#include "PlayProgress.h"
 #include "SliderPaging.h"
 #include "TabOrder.h"
 #include "TextFit.h"
@@ -18,7 +19,9 @@
 #include "settings/SettingsPanel.h"
 #include "store/Reg.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -250,7 +253,32 @@ void Form1::Command4_Click()
     // come after it, and a Play that has started the client takes no more.
     if (played_)
         return;
-    auto whileStarting = [] {
+    // The busy look lasts as long as the wait: a window shown again after Play is as before.
+    struct Busy {
+        app::PlayProgress progress;
+        QList<QAbstractButton *> disabled;
+        QString playText;
+        QAbstractButton *play;
+        ~Busy()
+        {
+            if (!progress.busy())
+                return;
+            QGuiApplication::restoreOverrideCursor();
+            play->setText(playText);
+            for (QAbstractButton *button : disabled)
+                button->setEnabled(true);
+        }
+    } busy{{}, {}, ui->Command4->text(), ui->Command4};
+    auto whileStarting = [this, &busy] {
+        if (busy.progress.turnsBusy()) {
+            for (QAbstractButton *button : findChildren<QAbstractButton *>())
+                if (button->isEnabled()) {
+                    button->setEnabled(false);
+                    busy.disabled << button;
+                }
+            ui->Command4->setText(app::PlayProgress::StartingText);
+            QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+        }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     played_ = app::Command4_Click(

@@ -7,6 +7,7 @@
 #include "ScreenFit.h"
 #include "config/BuildOptions.h"
 #include "extras/EngineArguments.h"
+#include "platform/process.h"
 
 #include <QApplication>
 
@@ -66,6 +67,9 @@ int main(int argc, char **argv)
 {
     if (int code = printedAndDone(argc, argv); code >= 0)
         return code;
+    // Before anything of the launcher's own changes it: the client and the browser opener get
+    // the environment the launcher was started with.
+    platform::keepStartEnvironment();
     EngineArguments arguments(argc, argv);
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;

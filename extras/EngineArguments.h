@@ -3,7 +3,8 @@
 // engine reads its switches from the program's arguments. The environment would carry them on
 // to every program the launcher starts (the game client, the system browser). Where the player
 // has put switches for the engine into the environment (QTWEBENGINE_CHROMIUM_FLAGS), Qt reads
-// only those, so the launcher's go before them there.
+// only those, so the launcher's go before them there; the programs the launcher starts get the
+// environment as it was before (platform::keepStartEnvironment).
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform
@@ -29,12 +30,26 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
                              const std::function<ClientSettings()> &settings,
                              const std::function<void()> &whileWaiting = {});
 
-// Where the bridge hands the key's values back, for the launcher to take in at its next start;
-// empty where the client reads the store itself.
+// Where the bridge hands the key's values back, for the launcher to take in at its next start: in
+// the store's own folder, once that has passed the store's check. Empty where the client reads
+// the store itself, and where there is no such folder: then nothing is handed back.
 std::string handBackFilePath();
 
-// The Wine prefix for a client folder: WINEPREFIX when set; else the prefix whose drive_c holds
-// the folder; else empty, Wine's default.
+// Removes what bridges that ended while they wrote the hand-back left beside `file`: files of the
+// player's own under the bridge's random names, an hour old or more. Nothing else is touched.
+void sweepHandBackLeftovers(const std::string &file);
+
+// The bytes of a hand-back file: only a regular file of the player's own with no other name,
+// opened without following a link. Nothing for anything else, which is left as it is.
+std::optional<std::string> readHandBackFile(const std::string &path);
+
+// The Wine prefix for a client folder (an absolute path): WINEPREFIX when set; else the prefix
+// whose drive_c holds the folder, looked for in the path as given before its physical path;
+// else empty, Wine's default.
 std::string winePrefixFor(const std::string &clientFolder);
+
+// The working folder as the player named it: $PWD when it names the working folder (a shell
+// keeps the path as typed, links and all), else its physical path.
+std::string namedWorkingFolder();
 
 } // namespace platform

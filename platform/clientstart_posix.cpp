@@ -5,6 +5,7 @@
 #include "clientstart.h"
 #include "process.h"
 #include "registry_sqlite.h"
+#include "registry_sqlite_file.h"
 #include "syserror.h"
 #include "winebridge/HandOver.h"
 
@@ -14,8 +15,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,8 +27,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace platform
 {
@@ -34,6 +36,7 @@ namespace
 constexpr const char *kBridgeVariable = "KRL_WINE_BRIDGE";
 constexpr const char *kBridgeFileName = "kestrin-winebridge.exe";
 constexpr const char *kHandBackFileName = "wine-handback";
+constexpr const char *kWineLogFileName = "wine.log";
 // Wine itself waits up to two minutes for a new prefix to be made.
 constexpr auto kAnswerLimit = std::chrono::minutes(3);
 
@@ -183,14 +186,12 @@ std::string lastLines(const std::string &text)
     return tail;
 }
 
-} // namespace
-
-std::string winePrefixFor(const std::string &clientFolder)
+// The innermost drive_c in an absolute path whose parent Wine has made a prefix of; empty when
+// there is none.
+std::string prefixAbove(const std::string &path)
 {
-    if (std::string named = environment("WINEPREFIX"); !named.empty())
-        return named;
-    // The innermost drive_c above the folder whose parent Wine has made a prefix of.
-    std::string path = canonical(clientFolder);
+    if (!path.starts_with('/'))
+        return {};
     for (std::size_t at = path.rfind("/drive_c"); at != std::string::npos && at > 0;
          at = path.rfind("/drive_c", at - 1)) {
         std::size_t end = at + std::strlen("/drive_c");
@@ -203,10 +204,217 @@ std::string winePrefixFor(const std::string &clientFolder)
     return {};
 }
 
+// Wine's output of this Play, for the player to read afterwards and for the failure message.
+struct WineLog {
+    int fd = -1;
+    std::string path; // empty: an unnamed file that goes with the launcher
+    ~WineLog()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    // The last of what Wine wrote.
+    std::string tail() const
+    {
+        char buffer[1500];
+        off_t size = lseek(fd, 0, SEEK_END);
+        ssize_t got =
+            pread(fd, buffer, sizeof buffer, std::max<off_t>(0, size - off_t(sizeof buffer)));
+        return lastLines(std::string(buffer, std::size_t(std::max<ssize_t>(got, 0))));
+    }
+    std::string named() const
+    {
+        return path.empty() ? std::string() : "\nWine's output is in " + path;
+    }
+};
+
+// $XDG_STATE_HOME/kestrin-launcher/wine.log, else ~/.local/state/kestrin-launcher/wine.log: made
+// anew at each Play, owner-only, in a folder of the player's own that others cannot write (the
+// store's check). Written under a name no one else knows and renamed into place, so that nothing
+// planted under the log's name is followed. Without such a folder, an unnamed file.
+void openWineLog(WineLog &log)
+{
+    std::string base;
+    if (std::string state = environment("XDG_STATE_HOME"); state.starts_with('/'))
+        base = state;
+    else if (std::string home = environment("HOME"); home.starts_with('/'))
+        base = home + "/.local/state";
+    const std::string folder = base + "/kestrin-launcher";
+    if (!base.empty() && checkStoreFolder(folder, true) == kErrorSuccess) {
+        std::string temporary = folder + "/" + kWineLogFileName + ".XXXXXX";
+        int fd = mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            const std::string path = folder + "/" + kWineLogFileName;
+            if (rename(temporary.c_str(), path.c_str()) == 0) {
+                log.fd = fd;
+                log.path = path;
+                return;
+            }
+            unlink(temporary.c_str());
+            close(fd);
+        }
+    }
+    const char *tmp = std::getenv("TMPDIR");
+    log.fd = open(tmp && *tmp == '/' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (log.fd < 0)
+        log.fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+}
+
+struct Spawned {
+    pid_t pid = 0;
+    int error = 0;
+};
+
+// Runs `argv` with the given environment, its standard streams on the descriptors given, in a
+// session of its own (the client does not go when the launcher's terminal or group does).
+Spawned spawnWine(std::vector<std::string> argv, std::vector<std::string> env, int in, int out,
+                  int err)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, err, 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<char *> rawArgv = environmentPointers(argv), rawEnv = environmentPointers(env);
+    Spawned spawned;
+    spawned.error = posix_spawn(&spawned.pid, argv[0].c_str(), &actions, &attributes,
+                                rawArgv.data(), rawEnv.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned;
+}
+
+// Runs a Wine program to its end (at most a minute), its errors into the log; true when it ended
+// with status 0. What it wrote on its standard output comes in `output`.
+bool runsToSuccess(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                   int log, std::string &output)
+{
+    int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Pipe out;
+    Spawned run = spawnWine(argv, env, in, out.write, log);
+    close(in);
+    out.closeWrite();
+    if (run.error != 0)
+        return false;
+    fcntl(out.read, F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t got; (got = read(out.read, buffer, sizeof buffer)) > 0;)
+            output.append(buffer, std::size_t(got));
+    };
+    while (waitpid(run.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, &status, 0);
+            return false;
+        }
+        pollfd ready{out.read, POLLIN, 0};
+        poll(&ready, 1, 20);
+        drain();
+    }
+    drain();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// After Wine ended without the bridge's answer: whether that was for want of Wine's 32-bit part.
+// Then Wine runs a program of its own (its command interpreter, 64-bit in a 64-bit prefix) but
+// not the bridge, a 32-bit program, even with nothing to do (it answers that the hand-over did
+// not arrive). Checked only after a failure: checking before every Play would cost a further
+// Wine start each time (30 to 40 ms warm).
+bool wineLacks32BitPart(const std::string &wine, const std::string &bridge,
+                        const std::vector<std::string> &env, int log)
+{
+    std::string answer, ignored;
+    runsToSuccess({wine, bridge}, env, log, answer);
+    if (answer.starts_with(std::string(winebridge::FailedWord) + " "))
+        return false; // the bridge ran
+    return runsToSuccess({wine, "cmd", "/c", "exit", "0"}, env, log, ignored);
+}
+
+} // namespace
+
+std::string winePrefixFor(const std::string &clientFolder)
+{
+    if (std::string named = environment("WINEPREFIX"); !named.empty())
+        return named;
+    // The folder as the player named it first: a link on the way (~/Games to another disk,
+    // say) leaves its physical path outside the prefix.
+    for (const std::string &path : {clientFolder, canonical(clientFolder)})
+        if (std::string prefix = prefixAbove(path); !prefix.empty())
+            return prefix;
+    return {};
+}
+
+std::string namedWorkingFolder()
+{
+    const std::string pwd = environment("PWD");
+    struct stat named, here;
+    if (pwd.starts_with('/') && stat(pwd.c_str(), &named) == 0 && stat(".", &here) == 0 &&
+        named.st_dev == here.st_dev && named.st_ino == here.st_ino)
+        return pwd;
+    return canonical(".");
+}
+
 std::string handBackFilePath()
 {
-    std::string store = registryStorePath();
-    return store.substr(0, store.rfind('/') + 1) + kHandBackFileName;
+    const std::string store = registryStorePath();
+    if (store.empty())
+        return {};
+    const std::string folder = store.substr(0, store.rfind('/'));
+    if (checkStoreFolder(folder, false) != kErrorSuccess)
+        return {};
+    return folder + "/" + kHandBackFileName;
+}
+
+void sweepHandBackLeftovers(const std::string &file)
+{
+    // A bridge ended while it wrote (its session killed, say) leaves its file under the random
+    // name; a bridge that is writing renames its file within milliseconds.
+    const std::size_t slash = file.rfind('/');
+    const std::string folder = file.substr(0, slash), prefix = file.substr(slash + 1) + ".";
+    DIR *entries = opendir(folder.c_str());
+    if (!entries)
+        return;
+    const time_t old = time(nullptr) - 3600;
+    while (dirent *entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 32 + 5 || !name.starts_with(prefix) ||
+            !name.ends_with(".part") ||
+            name.find_first_not_of("0123456789abcdef", prefix.size()) != prefix.size() + 32)
+            continue;
+        struct stat info;
+        if (fstatat(dirfd(entries), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_mtime < old)
+            unlinkat(dirfd(entries), entry->d_name, 0);
+    }
+    closedir(entries);
+}
+
+std::optional<std::string> readHandBackFile(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info;
+    std::optional<std::string> text;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        info.st_nlink == 1) {
+        text.emplace();
+        char buffer[65536];
+        ssize_t got;
+        while ((got = read(fd, buffer, sizeof buffer)) > 0)
+            text->append(buffer, std::size_t(got));
+        if (got < 0)
+            text.reset();
+    }
+    close(fd);
+    return text;
 }
 
 std::int64_t startGameClient(const std::string &program, int windowStyle,
@@ -218,12 +426,11 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
 
     const std::string wine = findWine(program);
     const std::string bridge = findBridge();
-    const std::string folder = canonical(".");
+    const std::string folder = namedWorkingFolder();
     const std::string prefix = winePrefixFor(folder);
 
-    std::vector<std::string> env;
-    for (char **entry = environ; *entry; ++entry)
-        env.emplace_back(*entry);
+    // What the launcher changes for Wine and the client; the rest is as the launcher got it.
+    std::vector<std::string> env = startEnvironment();
     if (!prefix.empty())
         setVariable(env, "WINEPREFIX", prefix);
     const std::string made = prefix.empty() ? environment("HOME") + "/.wine" : prefix;
@@ -246,73 +453,50 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
     handOver.values = settings.values;
     const std::string message = winebridge::encode(handOver);
 
-    Pipe input, answer, errors;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input.read, 0);
-    posix_spawn_file_actions_adddup2(&actions, answer.write, 1);
-    posix_spawn_file_actions_adddup2(&actions, errors.write, 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // A session of its own: the client does not go when the launcher's terminal or group does.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::vector<std::string> argv{wine, bridge};
-    std::vector<char *> rawArgv, rawEnv;
-    for (auto &word : argv)
-        rawArgv.push_back(word.data());
-    rawArgv.push_back(nullptr);
-    for (auto &entry : env)
-        rawEnv.push_back(entry.data());
-    rawEnv.push_back(nullptr);
-    pid_t pid = 0;
-    int error =
-        posix_spawn(&pid, wine.c_str(), &actions, &attributes, rawArgv.data(), rawEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        throwSystemError("run " + wine + " " + bridge, error);
+    // Wine's output goes to the log for as long as Wine and the client run, the launcher gone.
+    WineLog log;
+    openWineLog(log);
+    Pipe input, answer;
+    Spawned bridgeRun = spawnWine({wine, bridge}, env, input.read, answer.write, log.fd);
+    if (bridgeRun.error != 0)
+        throwSystemError("run " + wine + " " + bridge, bridgeRun.error);
+    const pid_t pid = bridgeRun.pid;
     input.closeRead();
     answer.closeWrite();
-    errors.closeWrite();
-    for (int fd : {input.write, answer.read, errors.read})
+    for (int fd : {input.write, answer.read})
         fcntl(fd, F_SETFL, O_NONBLOCK);
 
-    // Hand the values over while reading the answer and what Wine says, until the bridge has
-    // answered or Wine has ended without an answer. Wine's server may keep the pipes open for
-    // long after, so their end is not waited for.
+    // Hand the values over while reading the answer, until the bridge has answered or Wine has
+    // ended without an answer. Wine's server may keep the pipe open for long after, so its end
+    // is not waited for.
     SigpipeBlocked sigpipeBlocked;
     const std::string where = prefix.empty() ? made : prefix;
     const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     std::size_t sent = 0;
-    std::string reply, wineSaid;
-    bool answerOpen = true, errorsOpen = true, ended = false;
+    std::string reply;
+    bool answerOpen = true, ended = false;
     int status = 0;
-    auto drain = [](int fd, std::string &text, bool &open) {
-        char buffer[4096];
-        ssize_t got;
-        while (open && (got = read(fd, buffer, sizeof buffer)) != -1) {
-            open = got > 0;
-            text.append(buffer, std::size_t(std::max<ssize_t>(got, 0)));
-        }
-        if (text.size() > 65536)
-            text.erase(0, text.size() - 65536);
-    };
     while (reply.find('\n') == std::string::npos) {
         if (ended) {
+            if (wineLacks32BitPart(wine, bridge, env, log.fd))
+                throw PlatformError(
+                    "Wine cannot run 32-bit programs, and the game and the launcher's Wine "
+                    "bridge are 32-bit: install Wine's 32-bit part, wine32 (on Debian and alike, "
+                    "as root: dpkg --add-architecture i386 && apt-get update && apt-get install "
+                    "wine32:i386)" +
+                    log.named());
             std::string how = WIFEXITED(status)
                                   ? "exit status " + std::to_string(WEXITSTATUS(status))
                                   : "signal " + std::to_string(WTERMSIG(status));
             throw PlatformError("Wine could not run the bridge in the prefix " + where + " (" +
-                                how + "): the prefix is not usable\n" + lastLines(wineSaid));
+                                how + "): the prefix is not usable" + log.named() + "\n" +
+                                log.tail());
         }
         if (std::chrono::steady_clock::now() > deadline)
             throw PlatformError("Wine did not start " + program + " within three minutes (prefix " +
-                                where + ")");
-        pollfd fds[3] = {{answerOpen ? answer.read : -1, POLLIN, 0},
-                         {errorsOpen ? errors.read : -1, POLLIN, 0},
-                         {input.write, POLLOUT, 0}};
-        poll(fds, 3, 50);
+                                where + ")" + log.named());
+        pollfd fds[2] = {{answerOpen ? answer.read : -1, POLLIN, 0}, {input.write, POLLOUT, 0}};
+        poll(fds, 2, 50);
         if (input.write >= 0) {
             ssize_t put = write(input.write, message.data() + sent, message.size() - sent);
             if (put > 0)
@@ -321,8 +505,12 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
                 input.closeWrite(); // the end of the hand-over
         }
         ended = waitpid(pid, &status, WNOHANG) == pid;
-        drain(answer.read, reply, answerOpen);
-        drain(errors.read, wineSaid, errorsOpen);
+        char buffer[4096];
+        ssize_t got;
+        while (answerOpen && (got = read(answer.read, buffer, sizeof buffer)) != -1) {
+            answerOpen = got > 0;
+            reply.append(buffer, std::size_t(std::max<ssize_t>(got, 0)));
+        }
         if (whileWaiting)
             whileWaiting();
     }
@@ -333,7 +521,8 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
         return pid;
     const std::string failed = std::string(winebridge::FailedWord) + " ";
     throw PlatformError("the Wine bridge could not start " + program + ": " +
-                        (line.starts_with(failed) ? line.substr(failed.size()) : line));
+                        (line.starts_with(failed) ? line.substr(failed.size()) : line) +
+                        log.named());
 }
 
 } // namespace platform

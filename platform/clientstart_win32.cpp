@@ -16,6 +16,13 @@ std::string handBackFilePath()
     return {};
 }
 
+void sweepHandBackLeftovers(const std::string &) {}
+
+std::optional<std::string> readHandBackFile(const std::string &)
+{
+    return std::nullopt;
+}
+
 std::string winePrefixFor(const std::string &)
 {
     return {};

@@ -2,6 +2,7 @@
 // Running a command line with a window style, without waiting for the program.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -19,8 +20,20 @@ constexpr const char *kUrlOpener = "xdg-open";
 // and returns its task number. A program whose name ends in ".exe" is a program of the client
 // folder: it is taken from the working directory, never searched for; on POSIX a Windows program
 // runs through Wine ($WINE, default "wine"). Any other program is searched for on PATH. The
-// program inherits the working directory and outlives the launcher.
+// program inherits the working directory and, on POSIX, startEnvironment(); it outlives the
+// launcher.
 // Throws PlatformError naming the failure when the program cannot be started.
 std::int64_t runCommandLine(const std::string &commandLine, int windowStyle);
+
+#ifndef _WIN32
+// Keeps the environment as the program got it, for the programs it starts: what the program
+// sets for itself later (the browser engine's switches, say) stays in its own process. Called
+// first thing in main; a program that never calls it hands on its current environment.
+void keepStartEnvironment();
+// The environment that programs started by the launcher get, as "NAME=value" entries.
+std::vector<std::string> startEnvironment();
+// Pointers to the entries, ending in a null pointer, for posix_spawn.
+std::vector<char *> environmentPointers(std::vector<std::string> &entries);
+#endif
 
 } // namespace platform

@@ -17,6 +17,13 @@ namespace platform
 namespace
 {
 
+std::vector<std::string> &keptEnvironment()
+{
+    static std::vector<std::string> kept;
+    return kept;
+}
+bool gEnvironmentKept = false;
+
 std::vector<std::string> words(const std::string &commandLine)
 {
     std::vector<std::string> result;
@@ -50,6 +57,33 @@ bool isWindowsProgram(const std::string &path)
 }
 
 } // namespace
+
+void keepStartEnvironment()
+{
+    keptEnvironment().clear();
+    for (char **entry = environ; *entry; ++entry)
+        keptEnvironment().emplace_back(*entry);
+    gEnvironmentKept = true;
+}
+
+std::vector<std::string> startEnvironment()
+{
+    if (gEnvironmentKept)
+        return keptEnvironment();
+    std::vector<std::string> current;
+    for (char **entry = environ; *entry; ++entry)
+        current.emplace_back(*entry);
+    return current;
+}
+
+std::vector<char *> environmentPointers(std::vector<std::string> &entries)
+{
+    std::vector<char *> pointers;
+    for (std::string &entry : entries)
+        pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
 {
@@ -89,9 +123,12 @@ std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
+    std::vector<std::string> env = startEnvironment();
+    std::vector<char *> envp = environmentPointers(env);
     pid_t pid = 0;
-    int error = searchPath ? posix_spawnp(&pid, raw[0], &files, &attributes, raw.data(), environ)
-                           : posix_spawn(&pid, raw[0], &files, &attributes, raw.data(), environ);
+    int error = searchPath
+                    ? posix_spawnp(&pid, raw[0], &files, &attributes, raw.data(), envp.data())
+                    : posix_spawn(&pid, raw[0], &files, &attributes, raw.data(), envp.data());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)

@@ -104,7 +104,8 @@ client="$work/Games/Kestrin Realm \"mine\" Königreich"
 mkdir -p "$client" "$work/store" "$work/run" "$work/data"
 chmod 700 "$work/run"
 cp build/tools/vkr-standin "$client/VKR.exe"
-export KRL_STORE_DIR="$work/store" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data"
+export KRL_STORE_DIR="$work/store" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" \
+    XDG_STATE_HOME="$work/state"
 export KRL_STANDIN_REPORT="$work/standin-report"
 kestrin-launcher-menu-entry "$client"
 entry=$(echo "$work"/data/applications/kestrin-launcher-*.desktop)

@@ -7,8 +7,7 @@
 #include "platform/syserror.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 namespace settings
 {
@@ -32,20 +31,25 @@ std::int64_t StartGameClient(const std::string &program, int windowStyle,
 
 void TakeInHandedBackSettings()
 {
+    // Only in the store's own folder, once it has passed the store's check: elsewhere nothing is
+    // handed back, and nothing there is taken.
     const std::string file = platform::handBackFilePath();
-    if (file.empty() || !platform::isOrdinaryFile(file))
+    if (file.empty())
         return;
+    platform::sweepHandBackLeftovers(file);
     // Taken out of the bridge's way first: a file it hands back meanwhile waits for next time.
     // A file left from a start that could not take it in goes first, the newer one after it.
+    // Only a file of the player's own is read or renamed, never one reached through a link; the
+    // rename never replaces anything.
     const std::string taking = file + ".taking";
     for (int round = 0; round < 2; ++round) {
-        if (!platform::isOrdinaryFile(taking) &&
-            (!platform::isOrdinaryFile(file) || std::rename(file.c_str(), taking.c_str()) != 0))
+        if (!platform::readHandBackFile(taking) &&
+            (!platform::readHandBackFile(file) || !platform::renameNoReplace(file, taking)))
             return;
-        std::ifstream in(taking, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), {}};
-        in.close();
-        std::optional<winebridge::Values> values = winebridge::decodeValues(text);
+        std::optional<std::string> text = platform::readHandBackFile(taking);
+        if (!text)
+            return;
+        std::optional<winebridge::Values> values = winebridge::decodeValues(*text);
         if (values && GameKey().writeAll(*values) != platform::kErrorSuccess)
             return;                  // kept for the next start
         std::remove(taking.c_str()); // taken in; or damaged, and so never to be taken in

@@ -7,8 +7,11 @@
 // Standard input: one hand-over (HandOver.h), read to its end. Standard output: one line,
 // "started <pid>" once the client runs, or "failed <what failed>" when nothing was started.
 // A failure after the start (handing the values back) is shown in a message box of its own.
+#include "HandBackFile.h"
 #include "HandOver.h"
 #include "platform/win32.h"
+
+#include <ntsecapi.h>
 
 #include <string>
 
@@ -81,6 +84,11 @@ std::string readAll(HANDLE in)
     return text;
 }
 
+// Where the answer goes: the standard output the bridge was started with. The client's standard
+// output is the bridge's error output (the launcher's log of Wine), not the answer's pipe, which
+// the launcher closes once it has the answer.
+HANDLE gAnswerOut = nullptr;
+
 void answer(const std::string &line)
 {
     std::string text = line;
@@ -88,7 +96,7 @@ void answer(const std::string &line)
         if (c == '\n' || c == '\r')
             c = ' ';
     text += '\n';
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE out = gAnswerOut ? gAnswerOut : GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD written = 0;
     WriteFile(out, text.data(), DWORD(text.size()), &written, nullptr);
     CloseHandle(out);
@@ -185,17 +193,36 @@ std::optional<winebridge::Values> readValues(const std::string &keyPath, std::st
     return values;
 }
 
-// Whole or not at all: written beside the file, then put in its place.
+// A name beside `path` that no one else can know beforehand.
+std::wstring unguessableName(const std::wstring &path)
+{
+    unsigned char random[16] = {};
+    if (!RtlGenRandom(random, sizeof random))
+        return {};
+    std::wstring name = path + L".";
+    for (unsigned char byte : random) {
+        name += L"0123456789abcdef"[byte >> 4];
+        name += L"0123456789abcdef"[byte & 15];
+    }
+    return name + L".part";
+}
+
+// Whole or not at all: written beside the file under a new name, owner-only, then put in its
+// place (a rename replaces a link at the name, never its target).
 std::string writeWhole(const std::wstring &path, const std::string &content)
 {
-    const std::wstring part = path + L".part";
-    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::wstring part = unguessableName(path);
+    if (part.empty())
+        return "cannot make a name for the file beside " + toUtf8(path) + ": " +
+               errorText(GetLastError());
+    HANDLE file = winebridge::createOwnerOnlyFile(part);
+    DWORD error = GetLastError();
     if (file == INVALID_HANDLE_VALUE)
-        return "cannot create " + toUtf8(part) + ": " + errorText(GetLastError());
+        return "cannot create " + toUtf8(part) + ": " + errorText(error);
     DWORD written = 0;
     bool ok = WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr) &&
               written == content.size() && FlushFileBuffers(file);
-    DWORD error = GetLastError();
+    error = GetLastError();
     CloseHandle(file);
     if (ok &&
         MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -251,6 +278,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = WORD(handOver->windowStyle);
     PROCESS_INFORMATION process{};
+    gAnswerOut = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.c_str(), &startup, &process))
         return fail("cannot start " + toUtf8(path) + ": " + errorText(GetLastError()));

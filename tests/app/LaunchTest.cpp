@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,57 @@ TEST(LaunchProgramTest, ClientInheritsNothingButStreamsEnvironmentAndFolderAndLa
     kill(client, SIGKILL);
     waitpid(client, nullptr, 0);
     prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// The environment a process was started with, as /proc keeps it, sorted.
+QStringList sortedEntries(const QByteArray &block)
+{
+    QStringList entries;
+    for (const QByteArray &entry : block.split('\0'))
+        if (!entry.isEmpty())
+            entries << QString::fromLocal8Bit(entry);
+    entries.sort();
+    return entries;
+}
+
+// The game client and the browser opener are scripts standing in for them (a real client and
+// the system's browser are beyond this machine); each keeps the environment it was started with.
+TEST(LaunchProgramTest, ClientAndOpenerGetTheEnvironmentTheLauncherStartedWith)
+{
+    ClientFolder folder;
+    QDir(folder.path()).mkdir("bin");
+    folder.write("VKR.exe", "#!/bin/sh\ncat /proc/$$/environ > client.env\n");
+    folder.write("bin/xdg-open", "#!/bin/sh\ncat /proc/$$/environ > \"" +
+                                     folder.file("opener.env").toLocal8Bit() + "\"\n");
+    for (const char *script : {"VKR.exe", "bin/xdg-open"})
+        QFile::setPermissions(folder.file(script), QFile::ReadOwner | QFile::ExeOwner);
+    // Only what the player has set; none of what the browser engine sets for itself.
+    QStringList engineOwn = {"force_s3tc_enable", "QT_XCB_GL_INTEGRATION"};
+    QMap<QString, QByteArray> kept;
+    for (const QString &name : engineOwn) {
+        kept[name] = qgetenv(name.toLatin1());
+        qunsetenv(name.toLatin1());
+    }
+    LauncherProcess launcher(folder, {"QTWEBENGINE_CHROMIUM_FLAGS=--disable-pinch",
+                                      "PATH=" + folder.file("bin") + ":" + qgetenv("PATH")});
+    for (const QString &name : engineOwn)
+        if (!kept[name].isNull())
+            qputenv(name.toLatin1(), kept[name]);
+    QStringList started = launcher.process().processEnvironment().toStringList();
+    started.sort();
+    ASSERT_TRUE(launcher.waitForWindow());
+    const pid_t launcherPid = pid_t(launcher.process().processId());
+    ASSERT_TRUE(waitFor([&] { return !childrenOf(launcherPid).empty(); })); // the engine is up
+    ASSERT_TRUE(clickInLauncher({304 + 40, 520 + 16}, [&] {
+        return !folder.lines("opener.env").isEmpty();
+    })); // Command2, the home page
+    ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForExit(0) >= 0; }));
+    ASSERT_TRUE(waitFor([&] { return !folder.lines("client.env").isEmpty(); }));
+    for (const char *file : {"opener.env", "client.env"}) {
+        QFile env(folder.file(file));
+        ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+        EXPECT_EQ(sortedEntries(env.readAll()), started) << file;
+    }
 }
 
 TEST(LaunchProgramTest, ClientThatCannotRunEndsTheLauncherWithAMessage)

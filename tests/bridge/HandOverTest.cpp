@@ -7,12 +7,19 @@
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/StoreSandbox.h"
+#include "tests/support/StoreTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -136,6 +143,103 @@ TEST_F(TakeInTest, WhatTheStoreCannotTakeNowIsKeptForTheNextStart)
     EXPECT_FALSE(handBackLeft());
 }
 
+// The store's folder is the player's own, so only the player (or root) could put these there;
+// they are refused all the same, and each is left as it was.
+TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
+{
+    settings::FirstRunFill();
+    const std::string file = platform::handBackFilePath(), taking = file + ".taking";
+    const std::string valid = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
+    const std::string elsewhere = store.folder() + "-elsewhere";
+    passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"a link to a hand-back", [&] { fs::create_symlink(elsewhere, file); }},
+        {"a second name of another file", [&] { fs::create_hard_link(elsewhere, file); }},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }},
+        {"a link where it is taken to",
+         [&] {
+             handBack(valid);
+             fs::create_symlink(elsewhere, taking);
+         }},
+        {"another user's file",
+         [&] {
+             handBack(valid);
+             if (nobody) {
+                 ASSERT_EQ(chown(file.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "another user's file" && !nobody)
+            continue; // only root can give a file away
+        std::ofstream(elsewhere) << valid;
+        c.plant();
+        struct stat before[2] = {}, after[2] = {};
+        lstat(file.c_str(), &before[0]);
+        lstat(taking.c_str(), &before[1]);
+        settings::TakeInHandedBackSettings();
+        EXPECT_EQ(settings::ReadGameValue("Graphic"), "3");
+        EXPECT_EQ(storetest::fileBytes(elsewhere), valid);
+        lstat(file.c_str(), &after[0]);
+        lstat(taking.c_str(), &after[1]);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(before[i].st_ino == after[i].st_ino &&
+                        before[i].st_mode == after[i].st_mode)
+                << i;
+        fs::remove(file);
+        fs::remove(taking);
+        fs::remove(elsewhere);
+    }
+}
+
+TEST_F(TakeInTest, WhatABridgeLeftWhileItWroteGoesOnceItIsOld)
+{
+    const std::string file = platform::handBackFilePath();
+    const std::string old = file + "." + std::string(32, 'a') + ".part",
+                      fresh = file + "." + std::string(32, 'b') + ".part",
+                      link = file + "." + std::string(32, 'c') + ".part",
+                      otherName = file + ".0123.part", elsewhere = store.folder() + "-elsewhere";
+    for (const std::string &path : {old, fresh, otherName, elsewhere})
+        std::ofstream(path) << "x";
+    fs::create_symlink(elsewhere, link);
+    const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    for (const std::string &path : {old, otherName, link, elsewhere})
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0);
+    settings::TakeInHandedBackSettings();
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh)); // a bridge may be writing it
+    EXPECT_TRUE(fs::exists(otherName));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(elsewhere));
+    fs::remove(elsewhere);
+}
+
+TEST_F(TakeInTest, NothingIsHandedBackWithoutAStoreFolderThatPassesTheStoresCheck)
+{
+    handBack(winebridge::encode(winebridge::Values{{"Graphic", "1"}}));
+    const std::string planted = platform::handBackFilePath();
+    const std::string kept[] = {std::getenv("HOME") ? std::getenv("HOME") : "",
+                                std::getenv("KRL_STORE_DIR")};
+    // Others may write the folder: the store refuses it, and so does the hand-back.
+    ASSERT_EQ(chmod(store.folder().c_str(), 0777), 0);
+    EXPECT_EQ(platform::handBackFilePath(), "");
+    settings::TakeInHandedBackSettings();
+    EXPECT_TRUE(fs::exists(planted));
+    // No home, and so no store.
+    unsetenv("KRL_STORE_DIR");
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(platform::handBackFilePath(), "");
+    setenv("HOME", kept[0].c_str(), 1);
+    setenv("KRL_STORE_DIR", kept[1].c_str(), 1);
+    ASSERT_EQ(chmod(store.folder().c_str(), 0700), 0);
+    EXPECT_EQ(platform::handBackFilePath(), planted);
+}
+
 TEST(WinePrefixTest, NamedElseFoundAboveTheClientElseWinesDefault)
 {
     const fs::path root = fs::temp_directory_path() / ("krl-prefix-" + std::to_string(getpid()));
@@ -157,6 +261,28 @@ TEST(WinePrefixTest, NamedElseFoundAboveTheClientElseWinesDefault)
     EXPECT_EQ(platform::winePrefixFor(prefix.string()), ""); // the prefix itself is no client
     fs::create_symlink(client, root / "link");
     EXPECT_EQ(platform::winePrefixFor((root / "link").string()), prefix.string());
+    // A folder on the way that is a link to another place: the path as given names the prefix.
+    const fs::path games = root / "other disk" / "Games";
+    fs::create_directories(games / "Kestrin Realm");
+    fs::create_symlink(games, prefix / "drive_c" / "Linked Games");
+    const fs::path linked = prefix / "drive_c" / "Linked Games" / "Kestrin Realm";
+    EXPECT_EQ(platform::winePrefixFor(linked.string()), prefix.string());
+
+    // The working folder as named: $PWD when it is this folder, else the physical path.
+    const fs::path here = fs::current_path();
+    const char *pwd = std::getenv("PWD");
+    const std::string keptPwd = pwd ? pwd : "";
+    fs::current_path(linked);
+    for (const auto &[named, expected] :
+         {std::pair{linked.string(), linked.string()},
+          std::pair{client.string(), fs::canonical(linked).string()},
+          std::pair{std::string("relative/path"), fs::canonical(linked).string()}}) {
+        setenv("PWD", named.c_str(), 1);
+        EXPECT_EQ(platform::namedWorkingFolder(), expected) << named;
+    }
+    fs::current_path(here);
+    setenv("PWD", keptPwd.c_str(), 1);
+
     setenv("WINEPREFIX", "/somewhere/else", 1);
     EXPECT_EQ(platform::winePrefixFor(client.string()), "/somewhere/else");
 

@@ -10,18 +10,29 @@
 #include "platform/clientstart.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
+#include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
+#include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/X11Windows.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -29,6 +40,7 @@ namespace
 const QString kPrefix64 = KRL_TEST_PREFIXES "/win64";
 const QString kPrefix32 = KRL_TEST_PREFIXES "/win32";
 const char *const kShellBreaker = "$(touch pwned) `touch pwned2`; \"q\" 'a|b' && >x %PATH% ^&";
+const QString kWineLog = KRL_TEST_PREFIXES "/state/kestrin-launcher/wine.log";
 const char *const kNonAscii = "Gr\u00fc\u00dfe caf\u00e9"; // within the client's ANSI code page
 
 QProcess *gPrefix32Boot = nullptr;
@@ -42,6 +54,7 @@ public:
         qputenv("WINEDEBUG", "-all");
         qputenv("KRL_STANDIN_EXIT_MS", "400");
         qputenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH);
+        qputenv("XDG_STATE_HOME", KRL_TEST_PREFIXES "/state"); // where Wine's log goes
         for (const QString &prefix : {kPrefix64, kPrefix32})
             QDir(prefix).removeRecursively();
         QDir().mkpath(KRL_TEST_PREFIXES);
@@ -94,7 +107,8 @@ bool clientEnded()
 }
 void forgetHandBack()
 {
-    QFile::remove(QString::fromStdString(platform::handBackFilePath()));
+    if (const std::string file = platform::handBackFilePath(); !file.empty())
+        QFile::remove(QString::fromStdString(file));
 }
 
 // What the stand-in read, once it has reported: one "Name=Text" per line.
@@ -238,23 +252,46 @@ TEST_F(WinePlayTest, TheBridgeStartedByWine64StillWritesTheClientsView)
 
 TEST_F(WinePlayTest, WithoutWineprefixTheClientFolderUnderDriveCNamesThePrefix)
 {
-    const QString client = kPrefix64 + "/drive_c/Games/Kestrin Realm";
-    ASSERT_TRUE(QDir().mkpath(client));
-    installClient(client);
+    // The client under drive_c itself; and under a Games folder that is a link to another
+    // place, which only the path as the player named it ($PWD) shows to lie in the prefix.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("Games/Kestrin Realm")));
+    ASSERT_TRUE(QDir().mkpath(kPrefix64 + "/drive_c"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("Games"), kPrefix64 + "/drive_c/Linked Games"));
+    struct Case {
+        QString client;
+        bool named; // $PWD names it
+        QString windowsFolder;
+    } cases[] = {
+        {kPrefix64 + "/drive_c/Games/Kestrin Realm", false, "C:\\Games\\Kestrin Realm"},
+        {kPrefix64 + "/drive_c/Linked Games/Kestrin Realm", true,
+         "C:\\Linked Games\\Kestrin Realm"},
+    };
     QTemporaryDir home;
-    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousHome = qgetenv("HOME"), previousPwd = qgetenv("PWD");
     qputenv("HOME", home.path().toLocal8Bit()); // Wine's default prefix would be made here
     workInFolder();
-    QDir::setCurrent(client);
-    fillStore();
-    play("10.0.0.7");
-    QStringList report = awaitReport(folder);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.client.toStdString());
+        ASSERT_TRUE(QDir().mkpath(c.client));
+        installClient(c.client);
+        QDir::setCurrent(c.client);
+        if (c.named)
+            qputenv("PWD", c.client.toLocal8Bit());
+        fillStore();
+        play("10.0.0.7");
+        QStringList report = awaitReport(folder);
+        qputenv("PWD", previousPwd);
+        expectKeyAsStored(report, "10.0.0.7");
+        EXPECT_TRUE(report.contains("cwd=" + c.windowsFolder)) << report.join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(home.path() + "/.wine"));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        ASSERT_TRUE(clientEnded());
+        form.show();
+    }
     qputenv("HOME", previousHome);
-    expectKeyAsStored(report, "10.0.0.7");
-    EXPECT_TRUE(report.contains("cwd=C:\\Games\\Kestrin Realm")) << report.join('\n').toStdString();
-    EXPECT_FALSE(QFile::exists(home.path() + "/.wine"));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
-    QDir(client).removeRecursively();
+    QDir(kPrefix64 + "/drive_c/Games").removeRecursively();
+    QFile::remove(kPrefix64 + "/drive_c/Linked Games");
 }
 
 TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
@@ -262,6 +299,16 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
     workInFolder();
     installClient();
     folder.write("not-a-folder", "a file\n");
+    // Wine as it is without its 32-bit part, which this machine has: Wine's own (64-bit)
+    // programs run, a 32-bit program file does not. A fake at the process boundary.
+    folder.write("wine-without-32-bit",
+                 "#!/bin/sh\n"
+                 "if [ -f \"$1\" ]; then\n"
+                 "    echo 'it looks like wine32 is missing, you should install it.' >&2\n"
+                 "    exit 1\n"
+                 "fi\n"
+                 "exec wine \"$@\"\n");
+    QFile::setPermissions(folder.file("wine-without-32-bit"), QFile::ReadOwner | QFile::ExeOwner);
     struct Case {
         const char *what;
         const char *variable;
@@ -283,7 +330,14 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
          "WINEPREFIX",
          folder.file("not-a-folder"),
          "",
-         {"the prefix is not usable", "not-a-folder"}},
+         {"the prefix is not usable", "not-a-folder", "Wine's output is in", kWineLog}},
+        {"Wine without its 32-bit part",
+         "WINE",
+         folder.file("wine-without-32-bit"),
+         "",
+         {"cannot run 32-bit programs", "install Wine's 32-bit part, wine32",
+          "dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386",
+          kWineLog}},
         {"a value that cannot be written",
          "WINEPREFIX",
          kPrefix64,
@@ -310,6 +364,249 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
         processEventsFor(500);
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
     }
+}
+
+// What another user plants: a link under each name of the hand-back's files, in each folder,
+// all pointing at one file of the player's; in the last folder, a hand-back of their own in
+// place of the first link.
+std::vector<std::string> gPlantIn;
+std::string gPlantTarget;
+const std::string kTheirHandBack = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
+int plantLinks()
+{
+    for (const std::string &folder : gPlantIn)
+        for (const std::string name :
+             {"wine-handback", "wine-handback.part", "wine-handback.taking"}) {
+            const std::string path = folder + "/" + name;
+            if (folder == gPlantIn.back() && name == "wine-handback")
+                std::ofstream(path) << kTheirHandBack;
+            else if (symlink(gPlantTarget.c_str(), path.c_str()) != 0)
+                return 1;
+        }
+    return 0;
+}
+
+// Waits until every Wine process of the prefix has ended, the bridge's hand-back included.
+void waitForWineToEnd(const QString &prefix)
+{
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("WINEPREFIX", prefix);
+    server.setProcessEnvironment(env);
+    server.start("wineserver", {"-w"});
+    server.waitForFinished(60000);
+}
+
+TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
+{
+    namespace fs = std::filesystem;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's links need root to drop to that user";
+    QTemporaryDir mine, shared;
+    const std::string playerFile = mine.filePath("letters.txt").toStdString();
+    const std::string playerText = "the player's own, not to be changed\n";
+    std::ofstream(playerFile) << playerText;
+    struct stat before;
+    ASSERT_EQ(stat(playerFile.c_str(), &before), 0);
+    // The client folder shared with another user; a store folder of theirs that anyone may write.
+    ASSERT_EQ(chmod(folder.path().toLocal8Bit(), 0777), 0);
+    ASSERT_EQ(chmod(shared.path().toLocal8Bit(), 0777), 0);
+    gPlantIn = {folder.path().toStdString(), shared.path().toStdString()};
+    gPlantTarget = playerFile;
+    ASSERT_EQ(storetest::asUnprivileged(shared.path().toStdString(), plantLinks), 0);
+
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    struct Restored {
+        QByteArray home = qgetenv("HOME"), store = qgetenv("KRL_STORE_DIR");
+        ~Restored()
+        {
+            qputenv("HOME", home);
+            qputenv("KRL_STORE_DIR", store);
+        }
+    } restored;
+    auto untouched = [&] {
+        struct stat now;
+        EXPECT_EQ(storetest::fileBytes(playerFile), playerText);
+        EXPECT_TRUE(stat(playerFile.c_str(), &now) == 0 && now.st_ino == before.st_ino);
+        for (const std::string &where : gPlantIn) {
+            for (const std::string name :
+                 {"wine-handback", "wine-handback.part", "wine-handback.taking"}) {
+                if (where == gPlantIn.back() && name == "wine-handback")
+                    EXPECT_EQ(storetest::fileBytes(where + "/" + name), kTheirHandBack);
+                else
+                    EXPECT_EQ(fs::read_symlink(where + "/" + name).string(), playerFile) << name;
+            }
+            for (const auto &entry : fs::directory_iterator(where)) {
+                struct stat info;
+                EXPECT_TRUE(lstat(entry.path().c_str(), &info) == 0 && info.st_ino != before.st_ino)
+                    << entry.path();
+            }
+        }
+    };
+    struct Case {
+        const char *what;
+        QByteArray storeDir; // empty: no home, and so no store
+    } cases[] = {{"no home", {}},
+                 {"a store folder that others may write", shared.path().toLocal8Bit()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qunsetenv("KRL_STORE_DIR");
+        qunsetenv("HOME");
+        if (!c.storeDir.isEmpty())
+            qputenv("KRL_STORE_DIR", c.storeDir);
+        EXPECT_EQ(platform::handBackFilePath(), "");
+        play("10.2.2.2");
+        EXPECT_TRUE(awaitReport(folder).contains("show=3")); // the client ran
+        ASSERT_TRUE(clientWindowGone());
+        waitForWineToEnd(kPrefix64);
+        untouched();
+        settings::TakeInHandedBackSettings();
+        untouched();
+    }
+    played_ = false; // nothing is handed back to wait for
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir mine;
+    const std::string playerFile = mine.filePath("letters.txt").toStdString();
+    std::ofstream(playerFile) << "the player's own\n";
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    fillStore();
+    const std::string handBack = platform::handBackFilePath();
+    ASSERT_FALSE(handBack.empty());
+    play("10.3.3.3");
+    fs::create_symlink(playerFile, handBack); // after Play has cleared the way
+    ASSERT_TRUE(awaitReport(folder).contains("Server1=10.3.3.3"));
+    ASSERT_TRUE(waitFor([&] { return !fs::is_symlink(handBack); }, 30000));
+    waitForWineToEnd(kPrefix64);
+    EXPECT_EQ(storetest::fileBytes(playerFile), "the player's own\n");
+    struct stat info;
+    ASSERT_EQ(lstat(handBack.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::optional<winebridge::Values> values =
+        winebridge::decodeValues(storetest::fileBytes(handBack));
+    ASSERT_TRUE(values);
+    EXPECT_NE(std::find(values->begin(), values->end(),
+                        std::pair<std::string, std::string>{"Server1", "10.3.3.3"}),
+              values->end());
+    // Nothing else is left beside it: the bridge's file under its own name was renamed.
+    for (const auto &entry : fs::directory_iterator(fs::path(handBack).parent_path()))
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
+}
+
+TEST_F(WinePlayTest, WinesOutputOfTheLastPlayIsKeptOwnerOnlyWhereNothingIsFollowed)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir state, mine;
+    const std::string logFolder = state.filePath("kestrin-launcher").toStdString();
+    const std::string log = logFolder + "/wine.log";
+    const std::string playerFile = mine.filePath("letters.txt").toStdString();
+    std::ofstream(playerFile) << "the player's own\n";
+    fs::create_directory(logFolder);
+    fs::permissions(logFolder, fs::perms::owner_all);
+    fs::create_symlink(playerFile, log);
+    struct Restored {
+        QByteArray state = qgetenv("XDG_STATE_HOME"), debug = qgetenv("WINEDEBUG");
+        ~Restored()
+        {
+            qputenv("XDG_STATE_HOME", state);
+            qputenv("WINEDEBUG", debug);
+        }
+    } restored;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    qputenv("WINEDEBUG", "-all,+loaddll"); // Wine says which libraries each process loads
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    workInFolder();
+    installClient();
+    ino_t previous = 0;
+    for (const char *address : {"10.4.4.4", "10.5.5.5"}) {
+        SCOPED_TRACE(address);
+        fillStore();
+        play(address);
+        ASSERT_TRUE(awaitReport(folder).contains(QString("Server1=") + address));
+        ASSERT_TRUE(clientEnded());
+        waitForWineToEnd(kPrefix64);
+        struct stat info;
+        ASSERT_EQ(lstat(log.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_NE(info.st_ino, previous); // made anew
+        previous = info.st_ino;
+        // What Wine said while the client ran, after the launcher had let go of it.
+        const std::string said = storetest::fileBytes(log);
+        EXPECT_NE(said.find("VKR.exe"), std::string::npos) << said.substr(0, 2000);
+        EXPECT_EQ(storetest::fileBytes(playerFile), "the player's own\n");
+    }
+    // A log folder that another user may write is not used.
+    passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (!nobody)
+        return;
+    ASSERT_EQ(chown(logFolder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chmod(logFolder.c_str(), 0777), 0);
+    const std::string before = storetest::fileBytes(log);
+    fillStore();
+    play("10.6.6.6");
+    ASSERT_TRUE(awaitReport(folder).contains("Server1=10.6.6.6"));
+    ASSERT_TRUE(clientEnded());
+    waitForWineToEnd(kPrefix64);
+    EXPECT_EQ(storetest::fileBytes(log), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(logFolder), fs::directory_iterator()), 1);
+}
+
+TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsRun)
+{
+    // A Wine that waits for the test's word before it runs the real Wine, so that the wait can be
+    // watched: a fake at the process boundary.
+    const QString started = folder.file("wine-started"), go = folder.file("wine-go");
+    folder.write("slow-wine", ("#!/bin/sh\ntouch '" + started + "'\nwhile [ ! -e '" + go +
+                               "' ]; do sleep 0.02; done\nexec wine \"$@\"\n")
+                                  .toLocal8Bit());
+    QFile::setPermissions(folder.file("slow-wine"), QFile::ReadOwner | QFile::ExeOwner);
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    qputenv("WINE", folder.file("slow-wine").toLocal8Bit());
+    fillStore();
+    struct Seen {
+        bool looked = false;
+        QString playText;
+        int buttons = 0, enabled = 0;
+    } seen;
+    QTimer watcher; // runs only while the window's events run
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (seen.looked || !QFile::exists(started))
+            return;
+        seen.looked = true;
+        seen.playText = control<QPushButton>("Command4")->text();
+        for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
+            ++seen.buttons;
+            seen.enabled += button->isEnabled();
+        }
+        QFile(go).open(QIODevice::WriteOnly);
+    });
+    watcher.start();
+    play("10.7.7.7"); // returns once the bridge has started the client
+    watcher.stop();
+    ASSERT_TRUE(seen.looked);
+    EXPECT_EQ(seen.playText, "Starting...");
+    EXPECT_GE(seen.buttons, 11); // seven buttons and four options
+    EXPECT_EQ(seen.enabled, 0);
+    EXPECT_FALSE(form.isVisible());
+    expectKeyAsStored(awaitReport(folder), "10.7.7.7");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // Only while it waits: the window is as before once Play is over.
+    EXPECT_EQ(control<QPushButton>("Command4")->text(), "Play VKR");
+    for (QAbstractButton *button : form.findChildren<QAbstractButton *>())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
 // Last: it loads the window, which keeps the single-instance flag for the rest of the run.

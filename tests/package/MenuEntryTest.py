@@ -174,6 +174,80 @@ class MenuEntryTest(unittest.TestCase):
                 self.assertIn(message, result.stderr)
                 self.assertEqual(self.entries(), [])
 
+    def test_a_folder_reached_through_a_link_keeps_the_path_as_named(self):
+        # A Games folder in a Wine prefix that is a link to another disk: the launcher finds the
+        # prefix only in the path as named, which it learns from PWD.
+        disk_games = os.path.join(self.top, b"other disk", b"Games")
+        os.makedirs(os.path.join(disk_games, b"Kestrin Realm"))
+        os.makedirs(os.path.join(self.top, b"prefix", b"drive_c"))
+        os.symlink(disk_games, os.path.join(self.top, b"prefix", b"drive_c", b"Games"))
+        named = os.path.join(self.top, b"prefix", b"drive_c", b"Games", b"Kestrin Realm")
+        physical = os.path.join(disk_games, b"Kestrin Realm")
+        open(os.path.join(physical, b"VKR.exe"), "wb").close()
+        result = self.run_command(named)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        entry = self.entries()[0]
+        self.assert_valid(entry)
+        keys = GLib.KeyFile()
+        keys.load_from_file(entry, GLib.KeyFileFlags.NONE)
+        self.assertEqual(keys.get_string(GROUP, "Path"), named.decode())
+        info = Gio.DesktopAppInfo.new_from_filename(entry.decode())
+        ok, argv = GLib.shell_parse_argv(info.get_commandline())
+        self.assertEqual(argv, ["/usr/bin/env", "PWD=" + named.decode(), self.launcher.decode()])
+        # The physical path is the same folder, with the same entry.
+        self.assertEqual(self.run_command(physical).returncode, 0)
+        self.assertEqual(self.entries(), [entry])
+        keys.load_from_file(entry, GLib.KeyFileFlags.NONE)
+        self.assertEqual(keys.get_string(GROUP, "Path"), physical.decode())
+
+    def make_wine(self, folder_name):
+        folder = os.path.join(self.top, folder_name)
+        os.mkdir(folder)
+        wine = os.path.join(folder, b"wine")
+        with open(wine, "wb") as file:
+            file.write(b"#!/bin/sh\nexec /usr/bin/wine \"$@\"\n")
+        os.chmod(wine, 0o755)
+        return folder, wine
+
+    def test_a_wine_named_reaches_the_launcher_through_the_entry(self):
+        folder = self.make_folder(b"client")
+        wine_folder, wine = self.make_wine(b"wine \"8\" 'x' $y `z` \\")  # no "%": see setUp
+        on_path = dict(self.env)
+        on_path[b"PATH"] = wine_folder + b":" + self.env.get(b"PATH", b"/usr/bin")
+        relative = os.path.relpath(wine, self.top)
+        for given, env, cwd in ((wine, self.env, None), (b"wine", on_path, None),
+                                (relative, self.env, self.top)):
+            with self.subTest(wine=given):
+                result = subprocess.run([self.command, b"--wine", given, folder], env=env,
+                                        cwd=cwd, capture_output=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                entry = self.entries()[0]
+                self.assert_valid(entry)
+                info = Gio.DesktopAppInfo.new_from_filename(entry.decode())
+                ok, argv = GLib.shell_parse_argv(info.get_commandline())
+                self.assertEqual(argv, ["/usr/bin/env", "WINE=" + wine.decode(),
+                                        self.launcher.decode()])
+                os.remove(entry)
+
+    def test_a_wine_that_cannot_be_run_is_refused_and_nothing_is_written(self):
+        folder = self.make_folder(b"client")
+        _, wine = self.make_wine(b"wine")
+        not_a_program = os.path.join(self.top, b"not-a-program")
+        open(not_a_program, "wb").close()
+        cases = [
+            ([b"--wine", os.path.join(self.top, b"missing"), folder], 1, b"no Wine program"),
+            ([b"--wine", not_a_program, folder], 1, b"no Wine program"),
+            ([b"--wine", b"no-such-wine-anywhere", folder], 1, b"no Wine program"),
+            ([b"--wine"], 2, b"usage"),
+            ([b"--remove", b"--wine", wine, folder], 2, b"usage"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                result = self.run_command(*args)
+                self.assertEqual(result.returncode, status)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(self.entries(), [])
+
     def test_without_a_launcher_beside_it_nothing_is_written(self):
         os.remove(self.launcher)
         result = self.run_command(self.make_folder(b"client"))
