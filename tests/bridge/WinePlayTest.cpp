@@ -8,6 +8,7 @@
 // are written; the last one loads the window in this process, which holds the single-instance
 // flag from then on, so no real launcher program can follow it.
 #include "platform/clientstart.h"
+#include "platform/process.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
 #include "settings/ClientSettings.h"
@@ -445,28 +446,34 @@ TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
             }
         }
     };
-    struct Case {
-        const char *what;
-        QByteArray storeDir; // empty: no home, and so no store
-    } cases[] = {{"no home", {}},
-                 {"a store folder that others may write", shared.path().toLocal8Bit()}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        qunsetenv("KRL_STORE_DIR");
-        qunsetenv("HOME");
-        if (!c.storeDir.isEmpty())
-            qputenv("KRL_STORE_DIR", c.storeDir);
-        EXPECT_EQ(platform::handBackFilePath(), "");
-        play("10.2.2.2");
-        EXPECT_TRUE(awaitReport(folder).contains("show=3")); // the client ran
-        ASSERT_TRUE(clientWindowGone());
-        waitForWineToEnd(kPrefix64);
-        untouched();
-        settings::TakeInHandedBackSettings();
-        untouched();
-    }
-    played_ = false; // nothing is handed back to wait for
+    // Without a home there is no store: Play refuses, as the address cannot be stored, so the
+    // bridge is started here as Play starts it, to show that it hands nothing back where no
+    // store folder is. A store folder that others may write is refused whole: Play refuses
+    // and the bridge does not run at all.
+    qunsetenv("KRL_STORE_DIR");
+    qunsetenv("HOME");
+    EXPECT_EQ(platform::handBackFilePath(), "");
+    QFile::remove(folder.file("standin-report.txt"));
+    settings::StartGameClient("VKR.exe", platform::kShowMaximized, {});
+    EXPECT_TRUE(awaitReport(folder).contains("show=3")); // the client ran
+    ASSERT_TRUE(clientWindowGone());
+    waitForWineToEnd(kPrefix64);
+    untouched();
+    settings::TakeInHandedBackSettings();
+    untouched();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+
+    qputenv("KRL_STORE_DIR", shared.path().toLocal8Bit());
+    EXPECT_EQ(platform::handBackFilePath(), "");
+    QFile::remove(folder.file("standin-report.txt"));
+    play("10.2.2.2");
+    played_ = false; // refused: nothing is handed back to wait for
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains("is refused: it is owned by another user"))
+        << messages.front().toStdString();
+    EXPECT_TRUE(folder.standInReport().isEmpty()) << "the client ran";
+    untouched();
+    settings::TakeInHandedBackSettings();
 }
 
 TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
