@@ -7,7 +7,7 @@
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
-#include "winebridge/HandOver.h"
+#include "handover/HandOver.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Starting the game client with its settings.
-#include "winebridge/HandOver.h"
+#include "handover/HandOver.h"
 
 #include <cstdint>
 #include <functional>

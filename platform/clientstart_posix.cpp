@@ -7,7 +7,7 @@
 #include "registry_sqlite.h"
 #include "registry_sqlite_file.h"
 #include "syserror.h"
-#include "winebridge/HandOver.h"
+#include "handover/HandOver.h"
 
 #include <algorithm>
 #include <cerrno>

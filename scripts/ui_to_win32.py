@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Turns the window's Qt Designer form into the Win32 window's control table.
 
-The form (app/Form1.ui) is the one description of the window: its controls, their containers,
+The form (app/qt/Form1.ui) is the one description of the window: its controls, their containers,
 places and sizes in pixels, texts, fonts, start state and tab order. This writes them as a C++
 header that the Win32 window builds itself from, so that a change in the form reaches both
 windows.
@@ -93,7 +93,7 @@ def main(ui_path, out_path):
     size = prop(form, "geometry").find("rect")
 
     out = []
-    out.append("// Generated from app/Form1.ui by scripts/ui_to_win32.py: edit the form, not this.")
+    out.append("// Generated from app/qt/Form1.ui by scripts/ui_to_win32.py: edit the form, not this.")
     out.append("#pragma once")
     out.append('#include "app/win32/ControlSpec.h"')
     out.append("")

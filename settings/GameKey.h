@@ -5,7 +5,7 @@
 // player.
 #include "platform/registry.h"
 #include "store/ReadResult.h"
-#include "winebridge/HandOver.h"
+#include "handover/HandOver.h"
 
 #include <string>
 

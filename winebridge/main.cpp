@@ -8,7 +8,7 @@
 // "started <pid>" once the client runs, or "failed <what failed>" when nothing was started.
 // A failure after the start (handing the values back) is shown in a message box of its own.
 #include "HandBackFile.h"
-#include "HandOver.h"
+#include "handover/HandOver.h"
 #include "platform/win32.h"
 
 #include <ntsecapi.h>

@@ -1,5 +1,5 @@
 #pragma once
-// One control of the window as the form describes it; Form1Controls.h (made from app/Form1.ui)
+// One control of the window as the form describes it; Form1Controls.h (made from app/qt/Form1.ui)
 // holds the table of them.
 
 namespace form1

@@ -1,8 +1,8 @@
 #include "Form1.h"
 
 #include "MessageBoxes.h"
-#include "app/KeyRule.h"
-#include "app/LauncherCore.h"
+#include "app/core/KeyRule.h"
+#include "app/core/LauncherCore.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "platform/syserror.h"

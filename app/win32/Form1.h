@@ -7,7 +7,7 @@
 #include "FormBuilder.h"
 #include "NetPanes.h"
 #include "PanelBinding.h"
-#include "app/Message.h"
+#include "app/core/Message.h"
 
 #include <functional>
 #include <string>

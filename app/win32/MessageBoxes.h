@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's message boxes in the Win32 window: modal, one OK button, with the information
 // icon or none.
-#include "app/Message.h"
+#include "app/core/Message.h"
 #include "platform/win32.h"
 
 namespace win32ui

@@ -2,7 +2,7 @@
 // command line.
 #include "Form1.h"
 #include "MessageBoxes.h"
-#include "app/LauncherCore.h"
+#include "app/core/LauncherCore.h"
 
 #include <optional>
 

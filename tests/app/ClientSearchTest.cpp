@@ -1,8 +1,8 @@
 // Where a launcher started outside a client folder runs: the search of a player's Wine prefixes
 // and ~/Games, the folder chosen last, and the choice among them. Client folders are planted in
 // a home folder of the test's own.
-#include "app/ClientFolders.h"
-#include "app/LauncherConfig.h"
+#include "app/core/ClientFolders.h"
+#include "app/core/LauncherConfig.h"
 #include "tests/support/FakeHome.h"
 
 #include <gtest/gtest.h>

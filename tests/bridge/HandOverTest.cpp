@@ -1,6 +1,6 @@
 // What the launcher and the Wine bridge tell each other, the taking-in of what the bridge handed
 // back, and the choice of the Wine prefix: plain files in temp folders and a private store.
-#include "winebridge/HandOver.h"
+#include "handover/HandOver.h"
 #include "platform/clientstart.h"
 #include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"

@@ -1,7 +1,7 @@
 #include "ClientFolder.h"
 
 #include "X11Windows.h"
-#include "app/GameClient.h"
+#include "app/core/GameClient.h"
 #include "platform/windowlookup.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "X11Windows.h"
-#include "app/Messages.h"
+#include "app/qt/Messages.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 

@@ -3,7 +3,7 @@
 // Every message box it shows is captured, as "caption|icon|prompt" with the icon "i" for the
 // information icon and "-" for none, instead of being shown.
 #include "ClientFolder.h"
-#include "app/Form1.h"
+#include "app/qt/Form1.h"
 
 #include <QPoint>
 #include <QRect>

@@ -3,7 +3,7 @@
 #include "ClientFolderChooser.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
-#include "LauncherCore.h"
+#include "app/core/LauncherCore.h"
 #include "ScreenFit.h"
 #include "config/BuildOptions.h"
 #include "extras/EngineArguments.h"

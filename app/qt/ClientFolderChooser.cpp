@@ -1,8 +1,8 @@
 #include "ClientFolderChooser.h"
 
-#include "ClientFolders.h"
-#include "LauncherConfig.h"
-#include "LauncherCore.h"
+#include "app/core/ClientFolders.h"
+#include "app/core/LauncherConfig.h"
+#include "app/core/LauncherCore.h"
 #include "Messages.h"
 
 #include <QDialogButtonBox>

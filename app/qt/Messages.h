@@ -1,7 +1,7 @@
 #pragma once
 // The launcher's message boxes: modal, one OK button, with or without the information icon.
 // Everything that shows a message goes through ShowMessage, so tests can answer the boxes.
-#include "Message.h"
+#include "app/core/Message.h"
 
 #include <QString>
 
