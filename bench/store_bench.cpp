@@ -1,13 +1,13 @@
 // WriteKeyValue and ReadKeyValue as the launcher calls them (open, act, close), against the same
 // work done with one bare SQLite statement on the same file, with full durability.
 #include "Harness.h"
+#include "handover/HandOver.h"
 #include "platform/clientstart.h"
 #include "platform/registry_sqlite.h"
 #include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
-#include "handover/HandOver.h"
 
 #include <sqlite3.h>
 

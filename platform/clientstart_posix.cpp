@@ -3,11 +3,11 @@
 // answers on its standard output once the client runs. The launcher waits for that answer, so
 // that a failure ends Play with a message naming it.
 #include "clientstart.h"
+#include "handover/HandOver.h"
 #include "process.h"
 #include "registry_sqlite.h"
 #include "registry_sqlite_file.h"
 #include "syserror.h"
-#include "handover/HandOver.h"
 
 #include <algorithm>
 #include <cerrno>

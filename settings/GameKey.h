@@ -3,9 +3,9 @@
 // the hand-over to a client under Wine reach the store. Every read and write gives its status:
 // 0 when it did what was asked, else the store's own status, which StoreFailureText names for the
 // player.
+#include "handover/HandOver.h"
 #include "platform/registry.h"
 #include "store/ReadResult.h"
-#include "handover/HandOver.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "ClientFolderChooser.h"
 
+#include "Messages.h"
 #include "app/core/ClientFolders.h"
 #include "app/core/LauncherConfig.h"
 #include "app/core/LauncherCore.h"
-#include "Messages.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

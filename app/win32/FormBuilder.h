@@ -1,7 +1,7 @@
 #pragma once
 // Makes the Win32 window's controls from the form's table (Form1Controls.h, made from
-// app/qt/Form1.ui): classes and styles per kind, places, texts, fonts, pictures, the tooltip, and the
-// tab order as the z-order of each container. It also gives the controls their colours.
+// app/qt/Form1.ui): classes and styles per kind, places, texts, fonts, pictures, the tooltip, and
+// the tab order as the z-order of each container. It also gives the controls their colours.
 #include "app/win32/Form1Controls.h"
 #include "platform/win32.h"
 

@@ -3,8 +3,8 @@
 // keeps the folder chosen. The real program runs in an empty folder with a home of the test's
 // own; the chooser is driven in the test's process, where its list can be read.
 #include "tests/support/ClientFolder.h"
-#include "app/qt/ClientFolderChooser.h"
 #include "app/core/LauncherConfig.h"
+#include "app/qt/ClientFolderChooser.h"
 #include "app/qt/Messages.h"
 #include "tests/support/FakeHome.h"
 #include "tests/support/Processes.h"
