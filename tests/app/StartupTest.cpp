@@ -1,6 +1,7 @@
 // Start-up of the real launcher program: the stale marker file, the two guards, and a failure that
 // nothing handles. Each launcher runs as a process of its own on the test's X display; the game
 // client's window is a real X window made by the test.
+#include "app/core/GameClient.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
@@ -138,6 +139,8 @@ TEST(StartupTest, UndeletableMarkerEndsTheLauncherWithAMessage)
     UnprivilegedLauncher as;
     if (!as.skip.empty())
         GTEST_SKIP() << as.skip;
+    // The client's file first: the folder is closed to changes next.
+    folder.write(app::ClientExecutable, "no program\n");
     chmod(folder.file("messages.log").toLocal8Bit(), 0666);
     chmod(folder.path().toLocal8Bit(), 0555);
     LauncherProcess launcher(folder, as.env, as.drop, as.program);
