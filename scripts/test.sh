@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the launcher natively and the Qt-free core for 32-bit Windows,
-# and runs every test: the native ones under an X server (Xvfb when there is no display), the
-# core's and the store's again with the address and undefined-behaviour sanitizers, the Windows
-# ones under Wine, then the fuzz targets for a few seconds each.
+# and runs every test: the native ones under an X server of their own (Xvfb; KRL_TEST_DISPLAY=live
+# keeps the DISPLAY that is set), the core's and the store's again with the address and
+# undefined-behaviour sanitizers, the Windows ones under Wine, then the fuzz targets for a few
+# seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
