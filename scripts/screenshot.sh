@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the demo on a private Xvfb display, after "Check Status".
+# Takes the README's screenshot: the demo on an X server of its own, after "Check Status".
 #   scripts/screenshot.sh [out.png]    (default docs/screenshot.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -7,10 +7,10 @@ out=${1:-docs/screenshot.png}
 command -v import >/dev/null || { scripts/setup.sh; apt-get install -y -qq imagemagick >/dev/null; }
 cmake --build build --target xclick >/dev/null
 
-Xvfb :55 -screen 0 800x700x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $demo $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=:55
+. scripts/lib/xserver.sh
+demo=""
+trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true; stopOwnXServer' EXIT
+startOwnXServer
 scripts/demo.sh >/dev/null 2>&1 &
 demo=$!
 title="VellKR Client Launcher   "
