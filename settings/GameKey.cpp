@@ -1,7 +1,7 @@
 #include "GameKey.h"
 
 #include "GameSettings.h"
-#include "platform/storeplace.h"
+#include "platform/storefile.h"
 #include "store/Reg.h"
 #include "store/StoreProblems.h"
 
@@ -34,10 +34,10 @@ RegStatus GameKey::checkWritable() const
     return Reg::CheckKeyWritable(path);
 }
 
-RegStatus GameKey::readAll(winebridge::Values &values) const
+RegStatus GameKey::readAll(winebridge::Values &values, std::size_t *otherValues) const
 {
     std::string path = GameKeyPath;
-    return Reg::ReadKeyValues(path, values);
+    return Reg::ReadKeyValues(path, values, otherValues);
 }
 
 RegStatus GameKey::writeAll(const winebridge::Values &values) const
@@ -71,7 +71,7 @@ std::string StoreFailureText(RegStatus status)
         break;
     }
     std::string text = reason + " (error " + std::to_string(status) + ")";
-    const std::string file = settingsStoreFile();
+    const std::string file = storeFilePath();
     if (file.empty())
         return text + "\nThe key: " + GameKeyPath;
     if (status == kErrorFileNotFound)

@@ -7,6 +7,7 @@
 #include "platform/registry.h"
 #include "store/ReadResult.h"
 
+#include <cstddef>
 #include <string>
 
 namespace settings
@@ -24,8 +25,10 @@ public:
     // Whether the key can be written now; a key that is missing is created.
     [[nodiscard]] platform::RegStatus checkWritable() const;
     // Every text value of the key, whole, for a client that cannot read the store itself: 2 (and
-    // no values) when the store has no key.
-    [[nodiscard]] platform::RegStatus readAll(winebridge::Values &values) const;
+    // no values) when the store has no key. Values of other types are passed over, and counted
+    // in `otherValues` when it is given.
+    [[nodiscard]] platform::RegStatus readAll(winebridge::Values &values,
+                                              std::size_t *otherValues = nullptr) const;
     // Creates the key where it is missing and writes every value, in one transaction where the
     // store has them: all of them are stored, or none. The status, 0 when all were.
     [[nodiscard]] platform::RegStatus writeAll(const winebridge::Values &values) const;

@@ -32,8 +32,7 @@ const std::vector<std::pair<std::string, std::string>> &FirstRunDefaults()
 
 platform::RegStatus FirstRunFill()
 {
-    std::string path = GameKeyPath;
-    return Reg::CreateKeyWithValues(path, FirstRunDefaults());
+    return GameKey().writeAll(FirstRunDefaults());
 }
 
 namespace
@@ -48,33 +47,20 @@ bool sameNoCase(const std::string &a, const std::string &b)
 }
 
 // Whether every value of the key is one that the fill writes, with the fill's text, and Graphic
-// is not among them. False when the key cannot be listed whole.
+// is not among them. False when the key cannot be listed whole, or holds a value that is no text.
 bool holdsAnUnfinishedFill()
 {
-    using namespace platform;
-    const std::string subKey = GameKeyPath.substr(GameKeyPath.find('\\') + 1);
-    RegKey key = 0;
-    if (RegOpenKeyExA(kHkeyLocalMachine, subKey.c_str(), 0, kKeyRead, &key) != 0)
+    winebridge::Values values;
+    std::size_t otherValues = 0;
+    if (GameKey().readAll(values, &otherValues) != platform::kErrorSuccess || otherValues != 0)
         return false;
-    bool unfinished = true;
-    for (std::uint32_t index = 0; unfinished; ++index) {
-        char name[256];
-        unsigned char data[256];
-        std::uint32_t nameLength = sizeof name, size = sizeof data, type = 0;
-        RegStatus status = RegEnumValueA(key, index, name, &nameLength, &type, data, &size);
-        if (status == kErrorNoMoreItems)
-            break;
-        // A name or text longer than any of the fill's is none of its values.
-        const std::string valueName(name, status == kErrorSuccess ? nameLength : 0);
-        const std::string text(reinterpret_cast<const char *>(data), size);
-        unfinished = status == kErrorSuccess && type == kRegSz && !sameNoCase(valueName, Graphic);
-        bool listed = false;
-        for (const auto &[fillName, fillText] : FirstRunDefaults())
-            listed = listed || (sameNoCase(valueName, fillName) && text == fillText);
-        unfinished = unfinished && listed;
-    }
-    RegCloseKey(key);
-    return unfinished;
+    return std::all_of(values.begin(), values.end(), [](const auto &value) {
+        return !sameNoCase(value.first, Graphic) &&
+               std::any_of(
+                   FirstRunDefaults().begin(), FirstRunDefaults().end(), [&](const auto &fill) {
+                       return sameNoCase(value.first, fill.first) && value.second == fill.second;
+                   });
+    });
 }
 
 } // namespace
@@ -95,10 +81,9 @@ bool FirstRunTestHolds()
     return first == std::string(Reg::kReadBufferLength, ' ') && holdsAnUnfinishedFill();
 }
 
-void FirstRun()
+platform::RegStatus FirstRun()
 {
-    if (FirstRunTestHolds())
-        FirstRunFill();
+    return FirstRunTestHolds() ? FirstRunFill() : platform::kErrorSuccess;
 }
 
 } // namespace settings

@@ -50,7 +50,8 @@ platform::RegStatus FirstRunFill();
 // client or the player wrote anything into is never filled.
 bool FirstRunTestHolds();
 
-// The first-run test, and the fill when it holds: the last step of start-up.
-void FirstRun();
+// The first-run test, and the fill when it holds: the last step of start-up. The fill's status;
+// 0 when the key needed none.
+platform::RegStatus FirstRun();
 
 } // namespace settings

@@ -50,9 +50,11 @@ platform::RegStatus DeleteKeyPath(std::string &sKeyPath);
 platform::RegStatus CheckKeyWritable(std::string &sKeyPath);
 
 // Every text value of the key, whole, in the store's order; the open's status when the key
-// cannot be opened (values are then left empty), else the listing's first failure or 0.
+// cannot be opened (values are then left empty), else the listing's first failure or 0. Values of
+// other types are passed over, and counted in `otherValues` when it is given.
 platform::RegStatus ReadKeyValues(std::string &sKeyPath,
-                                  std::vector<std::pair<std::string, std::string>> &values);
+                                  std::vector<std::pair<std::string, std::string>> &values,
+                                  std::size_t *otherValues = nullptr);
 
 std::string RegErrorText(std::int32_t lCode);
 

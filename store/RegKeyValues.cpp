@@ -25,9 +25,12 @@ RegStatus CheckKeyWritable(std::string &sKeyPath)
 }
 
 RegStatus ReadKeyValues(std::string &sKeyPath,
-                        std::vector<std::pair<std::string, std::string>> &values)
+                        std::vector<std::pair<std::string, std::string>> &values,
+                        std::size_t *otherValues)
 {
     values.clear();
+    if (otherValues)
+        *otherValues = 0;
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return kErrorBadKey;
@@ -53,8 +56,11 @@ RegStatus ReadKeyValues(std::string &sKeyPath,
             break;
         }
         ++index;
-        if (type != kRegSz)
+        if (type != kRegSz) {
+            if (otherValues)
+                ++*otherValues;
             continue;
+        }
         std::string text(reinterpret_cast<const char *>(data.data()), size);
         while (!text.empty() && text.back() == '\0')
             text.pop_back();

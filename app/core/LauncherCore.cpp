@@ -34,18 +34,21 @@ bool Load(const LoadSteps &steps)
     steps.FillServerAddressBox();
     steps.PointWebPanes();
     settings::TakeInHandedBackSettings();
-    settings::FirstRun();
-    TellStoreState(steps.showMessage);
+    TellStoreState(steps.showMessage, settings::FirstRun());
     return true;
 }
 
-void TellStoreState(const ShowBox &showMessage)
+void TellStoreState(const ShowBox &showMessage, platform::RegStatus fillStatus)
 {
     // What the store has to say of itself at start is shown here, once, before the key is judged:
     // a damaged store set aside whole and made anew (by the first-run fill just before).
     if (std::optional<std::string> notice = store::TakeSetAsideNotice())
         showMessage({*notice, MessageIcon::Information});
-    if (platform::RegStatus status = settings::GameKey().checkWritable())
+    // A key that cannot be written, or else a fill that failed (a full disk, say): the same words.
+    platform::RegStatus status = settings::GameKey().checkWritable();
+    if (status == platform::kErrorSuccess)
+        status = fillStatus;
+    if (status != platform::kErrorSuccess)
         showMessage(ReadOnlyStoreMessage(status));
 }
 

@@ -37,9 +37,10 @@ struct LoadSteps {
 // exception.
 bool Load(const LoadSteps &steps);
 
-// Start-up's word on the store, shown once: where the game key cannot be written, the launcher
-// says so with the reason and the store's place, and goes on with what it can read.
-void TellStoreState(const ShowBox &showMessage);
+// Start-up's word on the store, shown once: a damaged store set aside; where the game key cannot
+// be written, or the first-run fill gave `fillStatus` (not 0), the launcher says so with the
+// reason and the store's place, and goes on with what it can read.
+void TellStoreState(const ShowBox &showMessage, platform::RegStatus fillStatus);
 Message ReadOnlyStoreMessage(platform::RegStatus status);
 
 // "Play VKR" with the address box's text as it stands: the file test, or the missing-client

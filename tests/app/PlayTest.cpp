@@ -1,6 +1,7 @@
 // "Play VKR" in the window of the test's own process. The game client is the stand-in client, a
 // real program that reports what it read from the store; a real Windows client is beyond this
 // machine.
+#include "app/core/LauncherCore.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <vector>
 
 namespace
 {
@@ -140,6 +142,8 @@ TEST_F(PlayTest, AnAddressThatCannotBeWrittenShowsWhyAndStartsNoClient)
                                     QString::fromStdString(platform::registryStorePath())})
             EXPECT_TRUE(message.contains(part)) << message.toStdString();
         EXPECT_TRUE(window.isVisible()); // the launcher stays
+        // A client started in spite of the refusal would write its report from a process of its
+        // own a while later: nothing tells that none was started, so it is given that while.
         processEventsFor(300);
         EXPECT_FALSE(QFile::exists(report)); // no client
         if (!garbage.empty())
@@ -194,6 +198,22 @@ TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(settings::ReadGameValue("Server1"), "before");
     EXPECT_EQ(settings::ReadGameValue("Server2"), std::string(255, ' '));
+}
+
+// Start-up's word on the store: a first-run fill that failed (on a full disk, say) is told as a
+// store that cannot be written, once, even where the key could be written afterwards.
+TEST(StoreStateAtStartTest, AFillThatFailedIsToldOnce)
+{
+    StoreSandbox store;
+    std::vector<app::Message> shown;
+    const app::ShowBox show = [&](const app::Message &message) { shown.push_back(message); };
+    app::TellStoreState(show, platform::kErrorSuccess);
+    EXPECT_TRUE(shown.empty());
+    app::TellStoreState(show, platform::kErrorDiskFull);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt.rfind("The game's settings cannot be stored.", 0), 0u)
+        << shown[0].prompt;
+    EXPECT_NE(shown[0].prompt.find("(error 112)"), std::string::npos) << shown[0].prompt;
 }
 
 } // namespace

@@ -25,18 +25,9 @@ const Values kDefaults = {
     {"CameraInvert", "false"}, {"MotionBlur", "false"}, {"MicOption", "OFF"},
 };
 
-std::string value(const std::string &name)
-{
-    auto values = gameValues();
-    if (!values)
-        return "(no key)";
-    auto found = values->find(name);
-    return found == values->end() ? "(not set)" : found->second;
-}
-
 bool valueBecomes(const std::string &name, const std::string &text)
 {
-    return waitUntil([&] { return value(name) == text; });
+    return waitUntil([&] { return gameValue(name) == text; });
 }
 
 bool textBecomes(HWND control, const std::string &text)
@@ -107,7 +98,7 @@ TEST_F(Form1ActionsTest, AnOptionWritesWhenItBecomesSelected)
     // the launcher has handled the click).
     writeGameValues({{"MUSIC", "changed elsewhere"}});
     clickCentre(control("Option1"));
-    EXPECT_EQ(value("MUSIC"), "changed elsewhere");
+    EXPECT_EQ(gameValue("MUSIC"), "changed elsewhere");
 }
 
 TEST_F(Form1ActionsTest, ASliderWritesEachFinishedMove)
@@ -128,7 +119,7 @@ TEST_F(Form1ActionsTest, ASliderWritesEachFinishedMove)
     EXPECT_TRUE(valueBecomes("Graphic", "2"));
     pressKey(VK_HOME);
     EXPECT_TRUE(valueBecomes("Graphic", "0"));
-    EXPECT_EQ(value("Network"), "1");
+    EXPECT_EQ(gameValue("Network"), "1");
 }
 
 // The thumb's middle: the columns where the slider's drawing is tallest.
@@ -174,7 +165,7 @@ TEST_F(Form1ActionsTest, ADraggedThumbWritesOnlyWhenReleased)
     at(press, thumb, MOUSEEVENTF_LEFTDOWN);
     for (LONG x = thumb.x; x >= rect.left; x -= 6) {
         at(press, {x, thumb.y}, 0);
-        EXPECT_EQ(value("Graphic"), "3") << "written while dragging, at " << x - rect.left;
+        EXPECT_EQ(gameValue("Graphic"), "3") << "written while dragging, at " << x - rect.left;
     }
     EXPECT_LT(SendMessageA(slider, TBM_GETPOS, 0, 0), 3) << "the thumb did not follow";
     at(release, {rect.left, thumb.y}, MOUSEEVENTF_LEFTUP);
@@ -215,7 +206,7 @@ TEST_F(Form1ActionsTest, ChoosingFromTheComboListWritesAndTypingWritesNothing)
     typeText("1024x768");
     pressKey(VK_RETURN);
     EXPECT_TRUE(textBecomes(combo, "1024x768"));
-    EXPECT_EQ(value("ScreenSize"), "2");
+    EXPECT_EQ(gameValue("ScreenSize"), "2");
 }
 
 TEST_F(Form1ActionsTest, SoundButtonsRenameAndTellWhateverHappened)
@@ -269,7 +260,7 @@ TEST_F(Form1ActionsTest, PlayWritesTheBoxAsItStandsAndStartsTheClientMaximised)
             EXPECT_NE(lines.find(server + address + "\n"), std::string::npos) << lines;
         EXPECT_NE(lines.find("show=3\n"), std::string::npos) << lines;
         EXPECT_NE(lines.find("cwd=" + folder.path().string()), std::string::npos) << lines;
-        EXPECT_EQ(value("Server1"), address);
+        EXPECT_EQ(gameValue("Server1"), address);
     }
 }
 
@@ -346,7 +337,7 @@ TEST_F(Form1ActionsTest, AKeyThatCannotBeWrittenIsToldAndPlayStartsNoClient)
               std::string::npos)
         << atStart;
     ASSERT_NE(launcher->waitForWindow(), nullptr);
-    SetForegroundWindow(launcher->window());
+    ASSERT_TRUE(launcher->activate());
     EXPECT_EQ(SendMessageA(control("Option2"), BM_GETCHECK, 0, 0), BST_CHECKED); // read
 
     clickCentre(control("Option1"));
@@ -433,7 +424,7 @@ TEST_F(Form1ActionsTest, AClientThatCannotStartEndsTheLauncherWithAMessageNaming
               "Private VKR Client Launcher|-|The launcher has to close because of a failure:");
     EXPECT_NE(box.find("CreateProcessA(\"VKR.exe\")"), std::string::npos) << box;
     EXPECT_EQ(launcher->waitForExit(), 1u);
-    EXPECT_EQ(value("Server2"), build::ServerAddress); // written before the start failed
+    EXPECT_EQ(gameValue("Server2"), build::ServerAddress); // written before the start failed
 }
 
 TEST_F(Form1ActionsTest, ExitAndTheCloseBoxEndTheLauncherWritingNothing)

@@ -19,15 +19,6 @@ namespace
 
 using Values = std::map<std::string, std::string>;
 
-std::string value(const std::string &name)
-{
-    auto values = gameValues();
-    if (!values)
-        return "(no key)";
-    auto found = values->find(name);
-    return found == values->end() ? "(not set)" : found->second;
-}
-
 class Form1PlayerTest : public ::testing::Test
 {
 protected:
@@ -35,7 +26,7 @@ protected:
     {
         launcher = std::make_unique<Win32Launcher>(folder);
         ASSERT_NE(launcher->waitForWindow(), nullptr);
-        SetForegroundWindow(launcher->window());
+        ASSERT_TRUE(launcher->activate());
     }
     HWND control(const char *name) { return launcher->control(name); }
     // The control of the form that holds the focus (the combo for its text part, a pane for
@@ -77,8 +68,8 @@ TEST_F(Form1PlayerTest, TheFocusStartsOnTheSelectedOptionOfTheLowestPair)
         start();
         EXPECT_TRUE(focusBecomes(c.focus)) << focusName();
         pressKey(c.arrow);
-        EXPECT_TRUE(waitUntil([&] { return value("WindowMode") == c.windowModeAfter; }, 3000))
-            << value("WindowMode");
+        EXPECT_TRUE(waitUntil([&] { return gameValue("WindowMode") == c.windowModeAfter; }))
+            << gameValue("WindowMode");
         launcher.reset();
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvane Studios");
     }
@@ -97,10 +88,10 @@ TEST_F(Form1PlayerTest, TheFocusComesBackToTheButtonAfterItsMessage)
          {Case{"Command1", "Command7"}, Case{"Command7", "Text1"}, Case{"Command4", "Command3"}}) {
         SCOPED_TRACE(c.button);
         clickCentre(control(c.button));
-        std::optional<MessageBoxSeen> box = launcher->waitForMessageBox(5000);
+        std::optional<MessageBoxSeen> box = launcher->waitForMessageBox();
         ASSERT_TRUE(box);
         launcher->answer(*box);
-        ASSERT_TRUE(waitUntil([&] { return !IsWindow(box->window); }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return !IsWindow(box->window); }));
         EXPECT_TRUE(focusBecomes(c.button)) << focusName();
         pressKey(VK_TAB);
         EXPECT_TRUE(focusBecomes(c.nextByTab)) << focusName();
@@ -121,14 +112,14 @@ TEST_F(Form1PlayerTest, AComboListClosedWithoutAChoiceLeavesTheText)
         clickAt({box.right - 8, (box.top + box.bottom) / 2}); // the drop-down button
         ASSERT_TRUE(waitUntil([&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; }));
         pressKey(VK_DOWN);
-        EXPECT_TRUE(waitUntil([&] { return textOf(combo) == "1024x768"; }, 3000)); // passed over
+        EXPECT_TRUE(waitUntil([&] { return textOf(combo) == "1024x768"; })); // passed over
         if (escape)
             pressKey(VK_ESCAPE);
         else
             clickCentre(control("Label4"));
         ASSERT_TRUE(waitUntil([&] { return SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) == 0; }));
-        EXPECT_TRUE(waitUntil([&] { return textOf(combo) == "800x600"; }, 3000)) << textOf(combo);
-        EXPECT_EQ(value("ScreenSize"), "0");
+        EXPECT_TRUE(waitUntil([&] { return textOf(combo) == "800x600"; })) << textOf(combo);
+        EXPECT_EQ(gameValue("ScreenSize"), "0");
         // The list opens again (F4, the combo keeping the focus) on the item shown, and a
         // choice from it is still taken.
         pressKey(VK_F4);
@@ -136,7 +127,7 @@ TEST_F(Form1PlayerTest, AComboListClosedWithoutAChoiceLeavesTheText)
         EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
         pressKey(VK_DOWN);
         pressKey(VK_RETURN);
-        EXPECT_TRUE(waitUntil([&] { return value("ScreenSize") == "1"; }, 3000));
+        EXPECT_TRUE(waitUntil([&] { return gameValue("ScreenSize") == "1"; }));
         EXPECT_EQ(textOf(combo), "1024x768");
         launcher.reset();
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvane Studios");
@@ -150,7 +141,7 @@ TEST_F(Form1PlayerTest, AFailureMessageHasTheSystemsInsertFilledIn)
     folder.write("VKR.exe", "not a program");
     start();
     clickCentre(control("Command4"));
-    std::optional<MessageBoxSeen> box = launcher->waitForMessageBox(5000);
+    std::optional<MessageBoxSeen> box = launcher->waitForMessageBox();
     ASSERT_TRUE(box);
     launcher->answer(*box);
     const char *file = "VKR.exe";
@@ -207,7 +198,7 @@ public:
     {
         silent_ = -1;
         PostMessageA(pane, RegisterWindowMessageA("KrlPaneWitnessSilent"), 0, 0);
-        pumpUntil([&] { return silent_ >= 0; }, 3000);
+        pumpUntil([&] { return silent_ >= 0; });
         return silent_;
     }
     // Waits until the key has reached the page's window.

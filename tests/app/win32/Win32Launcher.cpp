@@ -460,6 +460,15 @@ RECT rectInParent(HWND window)
     return rect;
 }
 
+std::string gameValue(const std::string &name)
+{
+    auto values = gameValues();
+    if (!values)
+        return "(no key)";
+    auto found = values->find(name);
+    return found == values->end() ? "(not set)" : found->second;
+}
+
 std::optional<std::map<std::string, std::string>> gameValues()
 {
     HKEY key;

@@ -132,6 +132,8 @@ RECT rectInParent(HWND window);
 
 // The game settings key as the 32-bit client reads it: every value, or nothing without the key.
 std::optional<std::map<std::string, std::string>> gameValues();
+// One value of it: its text, "(not set)" or "(no key)".
+std::string gameValue(const std::string &name);
 void writeGameValues(const std::map<std::string, std::string> &values); // creates the key
 
 // The top-level windows of a process that are visible, of a class (or of any class).
