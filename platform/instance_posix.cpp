@@ -55,20 +55,13 @@ bool previousInstanceRunning()
         // namespaces, and it goes with the process however that ends. The descriptor stays open,
         // close-on-exec, until the process ends.
         const std::string path = lockFolder() + '/' + kLockFileName;
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            throwSystemError("open(\"" + path + "\")", errno);
-        struct stat info {
-        };
-        if (fstat(fd, &info) != 0)
-            throwSystemError("fstat(\"" + path + "\")", errno);
-        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-            close(fd);
+        const OwnLockFile own = openOwnLockFile(path);
+        if (own.error)
+            throwSystemError(std::string(own.call) + "(\"" + path + "\")", own.error);
+        if (own.fd < 0)
             throw PlatformError("the launcher's lock \"" + path +
                                 "\" is not a file of this user's own");
-        }
-        if ((info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0)
-            throwSystemError("fchmod(\"" + path + "\")", errno);
+        const int fd = own.fd;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return false;
         int error = errno;

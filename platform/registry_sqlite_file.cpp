@@ -208,23 +208,15 @@ public:
     CreationLock(const std::string &path, int patienceMs, bool note = true)
     {
         const std::string file = creationLockPath(path);
-        fd_ = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        struct stat info {
-        };
-        if (fd_ < 0 || fstat(fd_, &info) != 0) {
-            status_ = systemStatus(errno);
-            if (note)
-                noteRefusal(status_, file, errno == ELOOP ? kReasonSymbolicLink : "");
-            return;
-        }
-        if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-            status_ = kErrorAccessDenied;
-            if (note)
-                noteRefusal(status_, file, S_ISREG(info.st_mode) ? kReasonOtherOwner : "");
-            return;
-        }
-        if ((info.st_mode & 077) && fchmod(fd_, 0600) != 0) {
-            status_ = systemStatus(errno);
+        const OwnLockFile own = openOwnLockFile(file);
+        fd_ = own.fd;
+        if (fd_ < 0) {
+            status_ = own.error ? systemStatus(own.error) : kErrorAccessDenied;
+            const char *reason = own.error == ELOOP          ? kReasonSymbolicLink
+                                 : !own.error && own.regular ? kReasonOtherOwner
+                                                             : "";
+            if (note && (own.error == 0 || std::strcmp(own.call, "fchmod") != 0))
+                noteRefusal(status_, file, reason);
             return;
         }
         for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 20) {
@@ -391,6 +383,29 @@ RegStatus checkStoreFolder(const std::string &folder, bool create)
         return kErrorAccessDenied;
     }
     return kErrorSuccess;
+}
+
+OwnLockFile openOwnLockFile(const std::string &path)
+{
+    OwnLockFile own;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat info {
+    };
+    own.call = fd < 0 ? "open" : "fstat";
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        own.error = errno;
+    } else if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        own.regular = S_ISREG(info.st_mode);
+    } else if ((info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
+        own.call = "fchmod";
+        own.error = errno;
+    } else {
+        own.fd = fd;
+        return own;
+    }
+    if (fd >= 0)
+        close(fd);
+    return own;
 }
 
 StoreFile judgeStoreFile(const std::string &path)

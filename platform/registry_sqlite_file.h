@@ -36,6 +36,19 @@ struct StoreFile {
     ino_t inode = 0;
 };
 
+// A lock file of this user's own: opened for reading and writing without following a link, made
+// with mode 0600 where it is missing, closed to others where it was not. Other users can then
+// neither take its lock nor plant a file in its place. `fd` is -1 when it cannot be had: `error`
+// is then the errno of the call named by `call`, or 0 where the file is not a regular file of
+// this user's own (`regular` tells which).
+struct OwnLockFile {
+    int fd = -1;
+    int error = 0;
+    const char *call = "";
+    bool regular = false;
+};
+OwnLockFile openOwnLockFile(const std::string &path);
+
 // Notes why the store could not be used, for lastStoreRefusal() (storefile.h).
 void noteRefusal(RegStatus status, const std::string &file, const char *reason = "");
 
