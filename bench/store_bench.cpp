@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,15 @@ namespace
 {
 
 const std::string kGameSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
+
+// A step that the measurement stands on: its failure ends the benchmark, saying why.
+void mustWork(const platform::RegStatus &status, const char *what)
+{
+    if (status == platform::kErrorSuccess)
+        return;
+    std::fprintf(stderr, "%s failed: status %d\n", what, status.code());
+    std::exit(1);
+}
 
 // Every value of the game key as the hand-over reads them: one listing of the key.
 winebridge::Values listedValues()
@@ -57,7 +67,9 @@ void listingGrowth(const std::string &folder)
         for (int i = 0; i < count; ++i)
             texts.emplace_back("Value" + std::to_string(1000000 + i),
                                "a text of some length " + std::to_string(i));
-        platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts);
+        mustWork(
+            platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts),
+            "filling the key");
         const int runs = count >= 100000 ? 3 : 7;
         std::size_t exported = 0, handed = 0;
         Timing exportTime = timeSteps(runs, [&](int) {
@@ -94,17 +106,17 @@ int main()
         return 1;
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
-    settings::FirstRunFill();
+    mustWork(Reg::CreateKeyPath(path), "creating the key");
+    mustWork(settings::FirstRunFill(), "the first-run fill");
     const int writes = 400, reads = 4000;
 
     Timing regWrite = timeSteps(writes, [](int i) {
         std::string p = settings::GameKeyPath;
-        Reg::WriteKeyValue(p, "Graphic", std::to_string(i % 4));
+        mustWork(Reg::WriteKeyValue(p, "Graphic", std::to_string(i % 4)), "a write");
     });
     Timing regRead = timeSteps(reads, [](int) {
         std::string p = settings::GameKeyPath;
-        Reg::ReadKeyValue(p, "Graphic");
+        mustWork(Reg::ReadKeyValue(p, "Graphic").status(), "a read");
     });
 
     sqlite3 *db = nullptr;
@@ -147,7 +159,7 @@ int main()
     Timing firstRead = timeSteps(400, [&spellings](int i) {
         setenv(platform::kStoreDirVariable, spellings[i % 2].c_str(), 1);
         std::string p = settings::GameKeyPath;
-        Reg::ReadKeyValue(p, "Graphic");
+        mustWork(Reg::ReadKeyValue(p, "Graphic").status(), "a first read");
     });
     // The two checks by themselves, on the same file.
     sqlite3 *check = nullptr;

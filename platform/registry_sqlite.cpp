@@ -50,7 +50,7 @@ RegStatus RegQueryValueExA(RegKey hKey, const char *lpValueName, std::uint32_t *
     sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? kErrorFileNotFound : db.fail(rc);
+        return rc == SQLITE_DONE ? RegStatus(kErrorFileNotFound) : db.fail(rc);
 
     auto type = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 0));
     const void *data = sqlite3_column_blob(stmt, 1);

@@ -17,8 +17,8 @@ namespace platform
 
 struct StoreFile;
 
-// The registry status for an SQLite result (and the system error behind a failed open).
-RegStatus statusOf(int rc, int systemErrno = 0);
+// The registry status code for an SQLite result (and the system error behind a failed open).
+std::int32_t statusOf(int rc, int systemErrno = 0);
 
 class SqliteStore
 {
@@ -61,6 +61,8 @@ public:
 
 private:
     RegStatus open(const std::string &path, const StoreFile &file);
+    static RegStatus probe(const std::string &path, const StoreFile &file);
+    RegStatus markAsOurs();
     bool stillTheFile(const std::string &path) const;
     static RegStatus check(sqlite3 *db);
 

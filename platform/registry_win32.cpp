@@ -113,11 +113,6 @@ std::string storeFilePath()
     return {};
 }
 
-StoreRefusal lastStoreRefusal()
-{
-    return {};
-}
-
 std::optional<StoreSetAside> takeStoreSetAside()
 {
     return std::nullopt;

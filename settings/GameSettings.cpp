@@ -83,7 +83,7 @@ bool FirstRunTestHolds()
 
 platform::RegStatus FirstRun()
 {
-    return FirstRunTestHolds() ? FirstRunFill() : platform::kErrorSuccess;
+    return FirstRunTestHolds() ? FirstRunFill() : platform::RegStatus(platform::kErrorSuccess);
 }
 
 } // namespace settings

@@ -29,7 +29,7 @@ namespace
 void fillStore()
 {
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
+    ASSERT_EQ(Reg::CreateKeyPath(path), 0);
     settings::WriteGameValue("Graphic", "3");
 }
 

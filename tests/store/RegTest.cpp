@@ -101,10 +101,10 @@ TEST_F(RegTest, RootNamesMatchWholeAndExactly)
 TEST_F(RegTest, OperationsLeaveTheSubPathInTheirArgument)
 {
     std::string path = kGameKeyPath;
-    Reg::CreateKeyPath(path);
+    EXPECT_EQ(Reg::CreateKeyPath(path), 0);
     EXPECT_EQ(path, "SOFTWARE\\Halvane Studios\\KestrinRealm");
     path = kGameKeyPath;
-    Reg::WriteKeyValue(path, "Graphic", "3");
+    EXPECT_EQ(Reg::WriteKeyValue(path, "Graphic", "3"), 0);
     EXPECT_EQ(path, "SOFTWARE\\Halvane Studios\\KestrinRealm");
     path = kGameKeyPath;
     EXPECT_EQ(Reg::ReadKeyValue(path, "Graphic"), "3");
@@ -279,16 +279,16 @@ TEST_F(RegTest, DeleteRemovesALeafButNotAKeyWithSubKeys)
 {
     createKey(kTestKey + "\\Parent\\Child");
     std::string path = kTestKey + "\\Parent";
-    Reg::DeleteKeyPath(path);
+    EXPECT_NE(Reg::DeleteKeyPath(path), 0);
     EXPECT_NE(Reg::lLastResult, 0);
     EXPECT_EQ(readValue(kTestKey + "\\Parent\\Child", "x"), std::string(255, ' '));
 
     path = kTestKey + "\\Parent\\Child";
-    Reg::DeleteKeyPath(path);
+    EXPECT_EQ(Reg::DeleteKeyPath(path), 0);
     EXPECT_EQ(Reg::lLastResult, 0);
     EXPECT_FALSE(readValue(kTestKey + "\\Parent\\Child", "x").hasValue());
     path = kTestKey + "\\Parent";
-    Reg::DeleteKeyPath(path);
+    EXPECT_EQ(Reg::DeleteKeyPath(path), 0);
     EXPECT_EQ(Reg::lLastResult, 0);
     EXPECT_FALSE(readValue(kTestKey + "\\Parent", "x").hasValue());
 }

@@ -386,7 +386,7 @@ int main(int argc, char **argv)
         platform::RegKey key = 0;
         platform::RegStatus status = platform::RegCreateKeyA(
             platform::kHkeyCurrentUser, "Software\\KestrinLauncherTests", &key);
-        std::printf("%d%s\n", status,
+        std::printf("%d%s\n", status.code(),
                     status ? (" " + store::StoreFailureText(status)).c_str() : "");
         return 0;
     }

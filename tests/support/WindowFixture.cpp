@@ -19,7 +19,7 @@
 void storeGameValues(const std::map<std::string, std::string> &values)
 {
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
+    ASSERT_EQ(Reg::CreateKeyPath(path), 0);
     for (const auto &[name, text] : values)
         settings::WriteGameValue(name, text);
 }
