@@ -97,6 +97,64 @@ void listingGrowth(const std::string &folder)
     }
 }
 
+// A value of each registry type in turn, `count` in all, with data of the lengths a client keeps.
+platform::RegValues typedValues(int count)
+{
+    using namespace std::string_literals;
+    const std::pair<std::uint32_t, std::string> kinds[] = {
+        {platform::kRegSz, "a text of some length"},
+        {platform::kRegExpandSz, "%USERPROFILE%\\Saved Games\0"s},
+        {platform::kRegMultiSz, "first\0second\0\0"s},
+        {platform::kRegDword, "\x01\x00\x00\x00"s},
+        {platform::kRegQword, "\x01\x00\x00\x00\x02\x00\x00\x00"s},
+        {platform::kRegBinary, std::string(24, '\xa5')},
+        {platform::kRegNone, "\x00\x01"s},
+    };
+    platform::RegValues values;
+    values.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const auto &[type, data] = kinds[i % std::size(kinds)];
+        values.push_back({"Value" + std::to_string(1000000 + i), type, data});
+    }
+    return values;
+}
+
+// A key of 100k values of every type: set in one transaction (as an import sets them), listed
+// whole with their types (the hand-over's listing), exported, and read whole by the launcher,
+// which passes over what is no text.
+void typedKey(const std::string &folder)
+{
+    const int count = 100000, runs = 3;
+    const std::string store = folder + "/typed";
+    std::filesystem::create_directory(store);
+    setenv(platform::kStoreDirVariable, store.c_str(), 1);
+    const platform::RegValues values = typedValues(count);
+    Timing set = timeSteps(runs, [&](int) {
+        mustWork(platform::RegSetValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), values),
+                 "setting the typed values");
+    });
+    std::size_t listed = 0, exported = 0, texts = 0, others = 0;
+    Timing list = timeSteps(runs, [&](int) { listed = listedValues().size(); });
+    Timing exportTime = timeSteps(runs, [&](int) {
+        krreg::Tree tree =
+            krreg::readTree({platform::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", kGameSubKey});
+        exported = krreg::regFileBytes(krreg::regText(tree.keys).text).size();
+    });
+    Timing textsOnly = timeSteps(runs, [&](int) {
+        std::string path = settings::GameKeyPath;
+        std::vector<std::pair<std::string, std::string>> read;
+        mustWork(Reg::ReadKeyValues(path, read, &others), "reading the key whole");
+        texts = read.size();
+    });
+    std::printf("\na key of %d values of 7 types (%zu listed, %zu texts and %zu others read, "
+                "%zu bytes exported)\n",
+                count, listed, texts, others, exported);
+    report("set in one transaction", set);
+    report("listed whole, with types", list);
+    report("exported (krreg export)", exportTime);
+    report("read whole by the launcher (texts only)", textsOnly);
+}
+
 } // namespace
 
 int main()
@@ -184,6 +242,7 @@ int main()
     report("PRAGMA quick_check alone", quick);
     report("PRAGMA integrity_check alone", full);
     listingGrowth(folder);
+    typedKey(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

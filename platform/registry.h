@@ -54,7 +54,14 @@ constexpr RegKey kHkeyDynData = 0x80000006u;
 constexpr std::uint32_t kKeyRead = 0x20019;
 constexpr std::uint32_t kKeyWrite = 0x20006;
 constexpr std::uint32_t kKeyAllAccess = 0xF003F;
+// Value types: the store keeps each value's type and data as they were set.
+constexpr std::uint32_t kRegNone = 0;
 constexpr std::uint32_t kRegSz = 1;
+constexpr std::uint32_t kRegExpandSz = 2;
+constexpr std::uint32_t kRegBinary = 3;
+constexpr std::uint32_t kRegDword = 4;
+constexpr std::uint32_t kRegMultiSz = 7;
+constexpr std::uint32_t kRegQword = 11;
 
 // Win32 status codes that the store reports.
 constexpr std::int32_t kErrorSuccess = 0;
@@ -92,14 +99,31 @@ constexpr std::int32_t kErrorKeyDeleted = 1018;
 // released its key has nothing left to do about it.
 RegStatus RegCloseKey(RegKey hKey);
 
-// Text values (REG_SZ, each name with its text) for RegSetTextValues.
-using RegTexts = std::vector<std::pair<std::string, std::string>>;
+// A value as RegSetValueExA sets it: its name, its type and its data, byte for byte.
+struct RegValue {
+    std::string name;
+    std::uint32_t type = kRegSz;
+    std::string data;
+};
+using RegValues = std::vector<RegValue>;
 
-// Creates root\subKey with any missing key above it, and sets the texts in it as RegSetValueExA
+// Creates root\subKey with any missing key above it, and sets the values in it as RegSetValueExA
 // sets them. On the SQLite store this is one transaction: all of it happens, or nothing. The
 // Windows registry has no such transaction: there the key is created and the values set one by
 // one, stopping at the first failure.
-[[nodiscard]] RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &texts);
+[[nodiscard]] RegStatus RegSetValues(RegKey hKey, const char *lpSubKey, const RegValues &values);
+
+// Text values (REG_SZ, each name with its text), set as RegSetValues sets them.
+using RegTexts = std::vector<std::pair<std::string, std::string>>;
+[[nodiscard]] inline RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey,
+                                                const RegTexts &texts)
+{
+    RegValues values;
+    values.reserve(texts.size());
+    for (const auto &[name, text] : texts)
+        values.push_back({name, kRegSz, text});
+    return RegSetValues(hKey, lpSubKey, values);
+}
 
 // Used by the store tool only: listing a key, removing one value, and removing a key with all
 // its sub-keys and values (with no sub-key named, the key's sub-keys and values, not the key).

@@ -25,6 +25,15 @@ std::function<void(const std::string &)> &messageSink()
     return sink;
 }
 
+// The launcher's values are texts: a value of another type is, to a read, one that the key lacks.
+// The query leaves the buffer as it was then, and fails.
+RegStatus asMissing()
+{
+    sReadBuffer.assign(kReadBufferLength, ' ');
+    lReadBufferSize = std::int32_t(sReadBuffer.size());
+    return kErrorFileNotFound;
+}
+
 } // namespace
 
 RegStatus leftInLastResult(RegStatus status)
@@ -86,11 +95,14 @@ ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
     lReadBufferSize = std::int32_t(sReadBuffer.size());
     std::uint32_t type = kRegSz;
     auto size = static_cast<std::uint32_t>(lReadBufferSize);
-    // The query's status is not looked at: the result is whatever the buffer holds.
-    const RegStatus queried = leftInLastResult(
+    // The result is whatever the buffer holds, whatever the query reported; only a value that is
+    // no text is taken for a missing one.
+    RegStatus queried = leftInLastResult(
         RegQueryValueExA(hOpenKey, sValueName.c_str(), nullptr, &type,
                          reinterpret_cast<unsigned char *>(sReadBuffer.data()), &size));
     lReadBufferSize = std::int32_t(size);
+    if (type != kRegSz && (queried == kErrorSuccess || queried == kErrorMoreData))
+        queried = leftInLastResult(asMissing());
     const RegStatus closed = leftInLastResult(RegCloseKey(hOpenKey));
     std::size_t nul = sReadBuffer.find('\0');
     return ReadResult(nul == std::string::npos ? sReadBuffer : sReadBuffer.substr(0, nul),
