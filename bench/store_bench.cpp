@@ -150,7 +150,7 @@ void typedKey(const std::string &folder)
                 "%zu bytes exported)\n",
                 count, listed, texts, others, exported);
     report("set in one transaction", set);
-    report("listed whole, with types", list);
+    report("listed whole, as the hand-over lists it", list);
     report("exported (krreg export)", exportTime);
     report("read whole by the launcher (texts only)", textsOnly);
 }

@@ -61,7 +61,7 @@ ReadKeyValues(std::string &sKeyPath, std::vector<std::pair<std::string, std::str
 std::string RegErrorText(std::int32_t lCode);
 
 // Leaves the code of `status` in lLastResult, and gives the status whole, with its reason.
-platform::RegStatus leftInLastResult(platform::RegStatus status);
+[[nodiscard]] platform::RegStatus leftInLastResult(platform::RegStatus status);
 
 // Shows the format message, a modal box under the application title; the window supplies it.
 // Until it does, the message goes to standard error.

@@ -23,7 +23,19 @@ namespace
 
 const char *const kSub = "Software\\KestrinLauncherTests\\Typed";
 
-// Each value of the key as "name type hex-data" lines, in the store's order.
+// A value as a line of a listing: "name type hex-data".
+std::string line(const std::string &name, std::uint32_t type, const std::string &data)
+{
+    std::string text = name + ' ' + std::to_string(type) + ' ';
+    for (unsigned char c : data) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        text += hex;
+    }
+    return text + '\n';
+}
+
+// Each value of the key as a line, in the store's order.
 std::string listing(RegKey root, const char *sub)
 {
     RegKey key = 0;
@@ -41,13 +53,8 @@ std::string listing(RegKey root, const char *sub)
             lines += "listing: " + std::to_string(status);
             break;
         }
-        lines += std::string(name, length) + ' ' + std::to_string(type) + ' ';
-        for (std::uint32_t b = 0; b < size; ++b) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02x", data[b]);
-            lines += hex;
-        }
-        lines += '\n';
+        lines += line(std::string(name, length), type,
+                      std::string(reinterpret_cast<const char *>(data), size));
     }
     RegCloseKey(key);
     return lines;
@@ -63,15 +70,8 @@ std::string expectedListing(const RegValues &values)
         return sqlite3_stricmp(a->name.c_str(), b->name.c_str()) < 0;
     });
     std::string lines;
-    for (const RegValue *value : sorted) {
-        lines += value->name + ' ' + std::to_string(value->type) + ' ';
-        for (unsigned char c : value->data) {
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02x", c);
-            lines += hex;
-        }
-        lines += '\n';
-    }
+    for (const RegValue *value : sorted)
+        lines += line(value->name, value->type, value->data);
     return lines;
 }
 
