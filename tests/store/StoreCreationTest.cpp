@@ -311,7 +311,9 @@ TEST_F(StoreCreationTest, KilledWhileSettingADamagedStoreAsideLosesNothingOfIt)
         }
         const std::string store = fileBytes(path), log = fileBytes(path + "-wal");
         const int delay = delayUs(random);
-        pid_t child = spawnSelf({"--statuses"});
+        // A child that only reads: it sets the store aside at its first look and makes none, so
+        // that one which ran through before its kill leaves the next start the same work.
+        pid_t child = spawnSelf({"--check", "V", "1"});
         usleep(useconds_t(delay));
         kill(child, SIGKILL);
         exitCodeOf(child);
