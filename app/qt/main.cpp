@@ -1,12 +1,12 @@
 // The launcher: started from the game client's folder, it takes nothing from its command line but
 // --help and --version, which print and end before any window or store work.
 #include "ClientFolderChooser.h"
+#include "EngineArguments.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
 #include "ScreenFit.h"
 #include "app/core/LauncherCore.h"
 #include "config/BuildOptions.h"
-#include "extras/EngineArguments.h"
 #include "platform/process.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 
-#include "extras/WebPane.h"
+#include "app/qt/WebPane.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>

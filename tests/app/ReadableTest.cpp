@@ -2,10 +2,10 @@
 // (CTest runs it under a dark GTK theme, at the desktop's scale and at QT_SCALE_FACTOR=2 on the
 // 1280x1024 test screen): the form's own colours with enough contrast, a window that fits the
 // screen at the largest scale that does, texts not cut, and the names a screen reader reads.
+#include "app/qt/EngineArguments.h"
 #include "app/qt/Form1.h"
 #include "app/qt/FormPalette.h"
 #include "app/qt/ScreenFit.h"
-#include "extras/EngineArguments.h"
 #include "tests/support/ClientFolder.h"
 
 #include <QAccessible>

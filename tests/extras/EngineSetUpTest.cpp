@@ -2,9 +2,9 @@
 // window with the real engine and a real HTTP server on loopback, what they and the software
 // drawing bring: one renderer process for the two pages of the server's web site, and a
 // top-level window that stays the one it was from its first frame on.
+#include "app/qt/EngineArguments.h"
+#include "app/qt/WebPane.h"
 #include "config/BuildOptions.h"
-#include "extras/EngineArguments.h"
-#include "extras/WebPane.h"
 #include "tests/support/TinyHttpServer.h"
 #include "tests/support/WindowFixture.h"
 

@@ -3,8 +3,8 @@
 // Winsock's asynchronous select. Its outcome arrives as a window message to a message-only window
 // of the socket's own, so the window that holds it routes nothing; the thread's message loop is
 // all it needs. Its states are the shared state machine's numbers (7 is connected).
-#include "SocketStateMachine.h"
-#include "StatusCheck.h"
+#include "net/SocketStateMachine.h"
+#include "net/StatusCheck.h"
 #include "platform/win32.h"
 
 #include <string>
