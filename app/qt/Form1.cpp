@@ -27,6 +27,9 @@
 
 #include <optional>
 
+namespace app
+{
+
 namespace
 {
 
@@ -319,3 +322,5 @@ void Form1::ShowUnhandledFailure(const std::string &what)
 {
     app::ShowMessage(app::UnhandledFailureMessage(what));
 }
+
+} // namespace app

@@ -55,7 +55,7 @@ int guardedStep(const std::function<bool()> &step)
 {
     bool goOn = false;
     if (std::optional<std::string> failure = app::RunGuarded([&] { goOn = step(); })) {
-        Form1::ShowUnhandledFailure(*failure);
+        app::Form1::ShowUnhandledFailure(*failure);
         return 1;
     }
     return goOn ? -1 : 0;
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;
     std::unique_ptr<QApplication> application =
-        app::makeApplication(arguments.argc(), arguments.argv(), Form1::FormSize);
+        app::makeApplication(arguments.argc(), arguments.argv(), app::Form1::FormSize);
     QApplication::setApplicationName("kestrin-launcher");
     QApplication::setDesktopFileName("kestrin-launcher");
 
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     // Outside a client folder the launcher first goes to one, before Load writes anything.
     if (int code = guardedStep(app::goToClientFolder); code >= 0)
         return code;
-    Form1 form;
+    app::Form1 form;
     if (int code = guardedStep([&form] { return form.Load(); }); code >= 0)
         return code;
     form.showCentred();

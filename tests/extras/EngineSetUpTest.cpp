@@ -136,7 +136,7 @@ TEST_F(EngineSetUpTest, TwoPagesOfTheSiteShareOneRendererInAWindowThatStays)
         GTEST_SKIP() << "cannot listen on the web site's port 80: "
                      << site.errorString().toStdString();
     WId firstWindow = 0;
-    QObject::connect(&form, &Form1::activated, [&] { firstWindow = form.winId(); });
+    QObject::connect(&form, &app::Form1::activated, [&] { firstWindow = form.winId(); });
     startWithPanes();
     ASSERT_TRUE(waitFor(
         [&] { return view("Account")->title() == "News" && view("ThongBao")->title() == "Vote"; }));
