@@ -3,6 +3,7 @@
 // they were.
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
+#include "settings/GameSettings.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/TypedValues.h"
@@ -172,6 +173,30 @@ TEST_F(StoreTypesTest, AStoreOfThePreviousVersionOpensWithItsTypes)
         now.push_back({"Added", kRegDword, std::string("\x01\x00\x00\x00", 4)});
         EXPECT_EQ(runSelf({"--list", kSub}).out, expectedListing(now));
         EXPECT_EQ(judgeStoreFile(registryStorePath()).kind, StoreFileKind::Ours);
+    }
+    setenv(kStoreDirVariable, sandbox.folder().c_str(), 1);
+}
+
+// The first-run fill writes texts over the values of its list: a key whose Graphic, or any value,
+// is of another type is the client's or the player's, and is never filled.
+TEST_F(StoreTypesTest, AKeyWithValuesOfOtherTypesIsNotFilled)
+{
+    const char *game = "SOFTWARE\\Halvane Studios\\KestrinRealm";
+    const std::string dword("\x02\x00\x00\x00", 4);
+    const RegValues cases[] = {
+        {{"Graphic", kRegDword, dword}},
+        {{"Graphic", kRegDword, dword}, {"ColorBPP", kRegSz, "16"}},
+        {{"ColorBPP", kRegSz, "16"}, {"MUSIC", kRegBinary, "OFF"}},
+    };
+    int round = 0;
+    for (const RegValues &values : cases) {
+        SCOPED_TRACE("case " + std::to_string(round));
+        const std::string folder = sandbox.folder() + "/fill" + std::to_string(round++);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        setenv(kStoreDirVariable, folder.c_str(), 1);
+        ASSERT_EQ(RegSetValues(kHkeyLocalMachine, game, values), 0);
+        EXPECT_EQ(settings::FirstRun(), 0);
+        EXPECT_EQ(listing(kHkeyLocalMachine, game), expectedListing(values));
     }
     setenv(kStoreDirVariable, sandbox.folder().c_str(), 1);
 }
