@@ -2,9 +2,8 @@
 // work done with one bare SQLite statement on the same file, with full durability.
 #include "Harness.h"
 #include "handover/HandOver.h"
-#include "platform/clientstart.h"
+#include "launch/ClientStart.h"
 #include "platform/registry_sqlite.h"
-#include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
@@ -74,8 +73,8 @@ void listingGrowth(const std::string &folder)
         });
         const std::string handBack = winebridge::encode(winebridge::Values(texts));
         Timing handBackTime = timeSteps(runs, [&](int) {
-            std::ofstream(platform::handBackFilePath(), std::ios::binary) << handBack;
-            settings::TakeInHandedBackSettings();
+            std::ofstream(launch::handBackFilePath(), std::ios::binary) << handBack;
+            launch::TakeInHandedBackSettings();
         });
         if (exported == 0 || handed == 0)
             std::printf("(nothing listed)\n");

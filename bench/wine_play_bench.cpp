@@ -7,10 +7,9 @@
 //
 // The prefix is build/bench/wineprefix, made on the first run (not timed).
 #include "Harness.h"
-#include "platform/clientstart.h"
+#include "launch/ClientStart.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
-#include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 
 #include <chrono>
@@ -80,10 +79,10 @@ struct Bench {
     std::pair<double, double> play(bool throughBridge)
     {
         fs::remove(report);
-        fs::remove(platform::handBackFilePath());
+        fs::remove(launch::handBackFilePath());
         const Clock::time_point began = Clock::now();
         if (throughBridge)
-            settings::StartGameClient("VKR.exe", platform::kShowMaximized);
+            launch::StartGameClient("VKR.exe", platform::kShowMaximized);
         else
             wineStart();
         const double started = msSince(began);

@@ -7,11 +7,11 @@
 // first Play makes, and a 32-bit one made meanwhile by wineboot. The tests run in the order they
 // are written; the last one loads the window in this process, which holds the single-instance
 // flag from then on, so no real launcher program can follow it.
-#include "platform/clientstart.h"
+#include "handover/HandOver.h"
+#include "launch/ClientStart.h"
 #include "platform/process.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
-#include "settings/ClientSettings.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -103,12 +103,12 @@ bool clientWindowGone()
 // The client has ended (KRL_STANDIN_EXIT_MS) when the bridge has handed the key back.
 bool clientEnded()
 {
-    const QString handBack = QString::fromStdString(platform::handBackFilePath());
+    const QString handBack = QString::fromStdString(launch::handBackFilePath());
     return waitFor([&] { return QFile::exists(handBack); }, 30000) && clientWindowGone();
 }
 void forgetHandBack()
 {
-    if (const std::string file = platform::handBackFilePath(); !file.empty())
+    if (const std::string file = launch::handBackFilePath(); !file.empty())
         QFile::remove(QString::fromStdString(file));
 }
 
@@ -452,19 +452,19 @@ TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
     // and the bridge does not run at all.
     qunsetenv("KRL_STORE_DIR");
     qunsetenv("HOME");
-    EXPECT_EQ(platform::handBackFilePath(), "");
+    EXPECT_EQ(launch::handBackFilePath(), "");
     QFile::remove(folder.file("standin-report.txt"));
-    settings::StartGameClient("VKR.exe", platform::kShowMaximized, {});
+    launch::StartGameClient("VKR.exe", platform::kShowMaximized, {});
     EXPECT_TRUE(awaitReport(folder).contains("show=3")); // the client ran
     ASSERT_TRUE(clientWindowGone());
     waitForWineToEnd(kPrefix64);
     untouched();
-    settings::TakeInHandedBackSettings();
+    launch::TakeInHandedBackSettings();
     untouched();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
     qputenv("KRL_STORE_DIR", shared.path().toLocal8Bit());
-    EXPECT_EQ(platform::handBackFilePath(), "");
+    EXPECT_EQ(launch::handBackFilePath(), "");
     QFile::remove(folder.file("standin-report.txt"));
     play("10.2.2.2");
     played_ = false; // refused: nothing is handed back to wait for
@@ -473,7 +473,7 @@ TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
         << messages.front().toStdString();
     EXPECT_TRUE(folder.standInReport().isEmpty()) << "the client ran";
     untouched();
-    settings::TakeInHandedBackSettings();
+    launch::TakeInHandedBackSettings();
 }
 
 TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
@@ -486,7 +486,7 @@ TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
     installClient();
     qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
     fillStore();
-    const std::string handBack = platform::handBackFilePath();
+    const std::string handBack = launch::handBackFilePath();
     ASSERT_FALSE(handBack.empty());
     play("10.3.3.3");
     fs::create_symlink(playerFile, handBack); // after Play has cleared the way
@@ -628,7 +628,7 @@ TEST_F(WinePlayTest, AGraphicTheClientChangedShowsInThePanelAtTheNextStart)
         EXPECT_TRUE(awaitReport(folder).contains("wrote=Graphic"));
     }
     // Handed back once the client has ended; taken in by the next start, before the panel loads.
-    const QString handBack = QString::fromStdString(platform::handBackFilePath());
+    const QString handBack = QString::fromStdString(launch::handBackFilePath());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(handBack); }, 20000));
     EXPECT_EQ(settings::ReadGameValue(settings::Graphic), "3");
     workInFolder();
