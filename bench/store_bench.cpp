@@ -1,9 +1,11 @@
 // WriteKeyValue and ReadKeyValue as the launcher calls them (open, act, close), against the same
 // work done with one bare SQLite statement on the same file, with full durability.
 #include "Harness.h"
+#include "bench/StoreSetUp.h"
 #include "handover/HandOver.h"
 #include "launch/ClientStart.h"
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
@@ -94,7 +96,7 @@ int main()
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     std::string path = settings::GameKeyPath;
     Reg::CreateKeyPath(path);
-    settings::FirstRunFill();
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     const int writes = 400, reads = 4000;
 
     Timing regWrite = timeSteps(writes, [](int i) {

@@ -34,7 +34,7 @@ bool Load(const LoadSteps &steps)
     steps.FillServerAddressBox();
     steps.PointWebPanes();
     launch::TakeInHandedBackSettings();
-    TellStoreState(steps.showMessage, settings::FirstRun());
+    TellStoreState(steps.showMessage, settings::GameKey().firstRun());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "launch/ClientStart.h"
 #include "launch/WineSetup.h"
 #include "platform/paths.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -91,40 +92,40 @@ protected:
 
 TEST_F(TakeInTest, HandedBackValuesReachTheStoreAndTheFileGoes)
 {
-    settings::FirstRunFill();
-    settings::WriteGameValue("Server1", "10.0.0.1");
-    settings::WriteGameValue("KeptByTheLauncher", "x");
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write("Server1", "10.0.0.1"), platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write("KeptByTheLauncher", "x"), platform::kErrorSuccess);
     handBack(winebridge::encode(
         winebridge::Values{{"Graphic", "0"}, {"Music", "ON"}, {"NewOfTheClient", "caf\xc3\xa9"}}));
     launch::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "0");
-    EXPECT_EQ(settings::ReadGameValue("MUSIC"), "ON");
-    EXPECT_EQ(settings::ReadGameValue("NewOfTheClient"), "caf\xc3\xa9");
-    EXPECT_EQ(settings::ReadGameValue("Server1"), "10.0.0.1");    // not handed back: kept
-    EXPECT_EQ(settings::ReadGameValue("KeptByTheLauncher"), "x"); // never deleted
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "0");
+    EXPECT_EQ(settings::GameKey().read("MUSIC"), "ON");
+    EXPECT_EQ(settings::GameKey().read("NewOfTheClient"), "caf\xc3\xa9");
+    EXPECT_EQ(settings::GameKey().read("Server1"), "10.0.0.1");    // not handed back: kept
+    EXPECT_EQ(settings::GameKey().read("KeptByTheLauncher"), "x"); // never deleted
     EXPECT_FALSE(handBackLeft());
     launch::TakeInHandedBackSettings(); // nothing more to take
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "0");
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "0");
 }
 
 TEST_F(TakeInTest, AStoreWithoutTheKeyGetsIt)
 {
     handBack(winebridge::encode(winebridge::Values{{"Graphic", "1"}}));
     launch::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "1");
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "1");
     EXPECT_FALSE(handBackLeft());
 }
 
 TEST_F(TakeInTest, ADamagedFileChangesNothingAndGoes)
 {
-    settings::FirstRunFill();
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
     std::string damaged =
         winebridge::encode(winebridge::Values{{"Graphic", "0"}, {"Network", "3"}});
     damaged.resize(damaged.size() - 3);
     handBack(damaged);
     launch::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "3");
-    EXPECT_EQ(settings::ReadGameValue("Network"), "1");
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "3");
+    EXPECT_EQ(settings::GameKey().read("Network"), "1");
     EXPECT_FALSE(handBackLeft());
 }
 
@@ -139,8 +140,8 @@ TEST_F(TakeInTest, WhatTheStoreCannotTakeNowIsKeptForTheNextStart)
     fs::remove(storeFile);
     handBack(winebridge::encode(winebridge::Values{{"Graphic", "2"}, {"Network", "0"}}));
     launch::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "2");
-    EXPECT_EQ(settings::ReadGameValue("Network"), "0");
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "2");
+    EXPECT_EQ(settings::GameKey().read("Network"), "0");
     EXPECT_FALSE(handBackLeft());
 }
 
@@ -148,7 +149,7 @@ TEST_F(TakeInTest, WhatTheStoreCannotTakeNowIsKeptForTheNextStart)
 // they are refused all the same, and each is left as it was.
 TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
 {
-    settings::FirstRunFill();
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
     const std::string file = launch::handBackFilePath(), taking = file + ".taking";
     const std::string valid = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
     const std::string elsewhere = store.folder() + "-elsewhere";
@@ -183,7 +184,7 @@ TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
         lstat(file.c_str(), &before[0]);
         lstat(taking.c_str(), &before[1]);
         launch::TakeInHandedBackSettings();
-        EXPECT_EQ(settings::ReadGameValue("Graphic"), "3");
+        EXPECT_EQ(settings::GameKey().read("Graphic"), "3");
         EXPECT_EQ(storetest::fileBytes(elsewhere), valid);
         lstat(file.c_str(), &after[0]);
         lstat(taking.c_str(), &after[1]);

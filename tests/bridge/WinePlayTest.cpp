@@ -12,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -91,9 +92,10 @@ bool waitForPrefix32()
 
 void fillStore(const std::string &shellBreaker = kShellBreaker)
 {
-    settings::FirstRunFill();
-    settings::WriteGameValue(settings::CameraSight, shellBreaker);
-    settings::WriteGameValue(settings::MotionBlur, kNonAscii);
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write(settings::CameraSight, shellBreaker),
+              platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write(settings::MotionBlur, kNonAscii), platform::kErrorSuccess);
 }
 
 bool clientWindowGone()
@@ -630,12 +632,12 @@ TEST_F(WinePlayTest, AGraphicTheClientChangedShowsInThePanelAtTheNextStart)
     // Handed back once the client has ended; taken in by the next start, before the panel loads.
     const QString handBack = QString::fromStdString(launch::handBackFilePath());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(handBack); }, 20000));
-    EXPECT_EQ(settings::ReadGameValue(settings::Graphic), "3");
+    EXPECT_EQ(settings::GameKey().read(settings::Graphic), "3");
     workInFolder();
     start();
     EXPECT_EQ(control<QSlider>("Slider1")->value(), 1);
-    EXPECT_EQ(settings::ReadGameValue(settings::Graphic), "1");
-    EXPECT_EQ(settings::ReadGameValue(settings::Server1), "127.0.0.80");
+    EXPECT_EQ(settings::GameKey().read(settings::Graphic), "1");
+    EXPECT_EQ(settings::GameKey().read(settings::Server1), "127.0.0.80");
     EXPECT_FALSE(QFile::exists(handBack));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
