@@ -23,8 +23,9 @@ struct BridgeOutcome {
 // answer, until it has answered a line, or Wine has ended without one, or `limit` has passed.
 // Wine's server may keep the pipe open for long after, so its end is not waited for.
 // `whileWaiting` runs about every 50 ms meanwhile. Throws PlatformError when Wine cannot be run.
-BridgeOutcome runBridge(const WineSetup &wine, const std::string &message, int log,
-                        std::chrono::milliseconds limit, const std::function<void()> &whileWaiting);
+[[nodiscard]] BridgeOutcome runBridge(const WineSetup &wine, const std::string &message, int log,
+                                      std::chrono::milliseconds limit,
+                                      const std::function<void()> &whileWaiting);
 
 // The client's task number when the bridge started it; else throws LaunchFailure saying why not
 // and what to do, with where Wine's output is.

@@ -17,7 +17,7 @@ struct ClientKey {
 // The key as the store holds it, through the game key as everything else reads it. A store
 // without the key gives a key that does not exist; throws LaunchFailure when the store cannot be
 // read, since the client would start with settings other than the player's.
-ClientKey readClientKey();
+[[nodiscard]] ClientKey readClientKey();
 
 // What the bridge is handed: where and how to start `program`, where to hand the key back
 // (nowhere when empty), and the key.

@@ -40,6 +40,6 @@ std::vector<std::string> wineEnvironment(std::vector<std::string> env, const std
 
 // After Wine ended without the bridge's answer: whether that was for want of Wine's 32-bit part.
 // Wine's errors go to `log`.
-bool wineLacks32BitPart(const WineSetup &wine, int log);
+[[nodiscard]] bool wineLacks32BitPart(const WineSetup &wine, int log);
 
 } // namespace launch

@@ -44,13 +44,14 @@ struct Spawned {
 // Runs `argv` (argv[0] a path, never searched for) with the environment given, its standard
 // streams on `in`, `out` and `err` and nothing else of the caller's, in a session of its own (it
 // does not go when the caller's terminal or group does).
-Spawned spawnInSession(std::vector<std::string> argv, std::vector<std::string> env, int in, int out,
-                       int err);
+[[nodiscard]] Spawned spawnInSession(std::vector<std::string> argv, std::vector<std::string> env,
+                                     int in, int out, int err);
 
 // Runs `argv` to its end, its input empty, its errors on `err`; killed when it runs past `limit`.
 // True when it ended with status 0. What it wrote on its standard output comes in `output`.
-bool runsToSuccess(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-                   int err, std::string &output, std::chrono::milliseconds limit);
+[[nodiscard]] bool runsToSuccess(const std::vector<std::string> &argv,
+                                 const std::vector<std::string> &env, int err, std::string &output,
+                                 std::chrono::milliseconds limit);
 
 // A child that is handed a message on its standard input while what it answers on its standard
 // output is read, both without blocking. Reaped in the background, when it has not ended while it
