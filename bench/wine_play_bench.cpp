@@ -140,13 +140,17 @@ int main(int argc, char **argv)
     if (!fs::exists(fs::path(KRL_BENCH_PREFIX) / "system.reg")) {
         std::printf("making the prefix %s\n", KRL_BENCH_PREFIX);
         run("WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1; wineserver -w");
+        if (!fs::exists(fs::path(KRL_BENCH_PREFIX) / "system.reg")) {
+            std::fprintf(stderr, "Wine could not make the prefix %s\n", KRL_BENCH_PREFIX);
+            return 1;
+        }
     }
     fs::current_path(bench.folder);
 
     for (bool cold : {false, true}) {
         std::vector<double> started[2], read[2];
         if (!cold) { // a server kept running, and one Play untimed to bring up Wine's desktop
-            run("wineserver -p");
+            run("wineserver -p"); // a server already running serves as well
             bench.play(true);
             bench.settle();
         }
