@@ -24,8 +24,9 @@ std::int64_t StartGameClient(const std::string &program, int windowStyle,
     if (!platform::isWindowsProgram(program))
         return platform::runCommandLine(program, windowStyle);
     const WineSetup wine = prepareWine(program);
-    const std::string message = handOverMessage(program, windowStyle, wine.clientFolder,
-                                                handBackFilePath(), readClientKey());
+    const ClientKey key = readClientKey();
+    const std::string message =
+        handOverMessage(program, windowStyle, wine.clientFolder, handBackFilePath(), key);
     // Wine's output goes to the log for as long as Wine and the client run, the launcher gone.
     const WineLog log;
     const BridgeOutcome outcome = runBridge(wine, message, log.fd(), kAnswerLimit, whileWaiting);
