@@ -9,6 +9,8 @@
 // flag from then on, so no real launcher program can follow it.
 #include "handover/HandOver.h"
 #include "launch/ClientStart.h"
+#include "launch/WineLog.h"
+#include "launch/WineSetup.h"
 #include "platform/process.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
@@ -367,6 +369,30 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
         processEventsFor(500);
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
     }
+}
+
+// The check for Wine's 32-bit part on its own, with real Wine in a made prefix: the bridge runs
+// with nothing to do (it answers that no hand-over arrived). Wine without its 32-bit part, a fake
+// at the process boundary as above, runs its own programs only.
+TEST(WineCheckTest, RealWineRunsTheBridgeAndAWineWithoutIts32BitPartDoesNot)
+{
+    QTemporaryDir folder;
+    const QString fake = folder.filePath("wine-without-32-bit");
+    QFile script(fake);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ -f \"$1\" ]; then exit 1; fi\nexec wine \"$@\"\n");
+    script.close();
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(waitForPrefix32());
+    launch::WineSetup wine;
+    wine.wine = launch::findWine("VKR.exe");
+    wine.bridge = KRL_WINE_BRIDGE_PATH;
+    wine.environment =
+        launch::wineEnvironment(platform::startEnvironment(), kPrefix32.toStdString(), true);
+    const launch::WineLog log;
+    EXPECT_FALSE(launch::wineLacks32BitPart(wine, log.fd()));
+    wine.wine = fake.toStdString();
+    EXPECT_TRUE(launch::wineLacks32BitPart(wine, log.fd()));
 }
 
 // What another user plants: a link under each name of the hand-back's files, in each folder,
