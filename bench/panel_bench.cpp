@@ -1,11 +1,11 @@
 // The settings panel's load on a store holding the first-run defaults: six reads, and the writes
 // of the controls that the load changes, with full durability.
 #include "Harness.h"
+#include "app/qt/SettingsPanel.h"
 #include "bench/StoreSetUp.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
-#include "settings/SettingsPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
