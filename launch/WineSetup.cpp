@@ -7,7 +7,6 @@
 #include "platform/process.h"
 #include "platform/syserror.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

@@ -2,7 +2,6 @@
 #include "process.h"
 #include "syserror.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>

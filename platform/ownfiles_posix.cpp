@@ -1,8 +1,6 @@
 #include "ownfiles.h"
-#include "syserror.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
