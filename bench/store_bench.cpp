@@ -1,10 +1,11 @@
 // WriteKeyValue and ReadKeyValue as the launcher calls them (open, act, close), against the same
 // work done with one bare SQLite statement on the same file, with full durability.
 #include "Harness.h"
+#include "bench/StoreSetUp.h"
 #include "handover/HandOver.h"
-#include "platform/clientstart.h"
+#include "launch/ClientStart.h"
 #include "platform/registry_sqlite.h"
-#include "settings/ClientSettings.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
@@ -22,15 +23,6 @@ namespace
 {
 
 const std::string kGameSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
-
-// A step that the measurement stands on: its failure ends the benchmark, saying why.
-void mustWork(const platform::RegStatus &status, const char *what)
-{
-    if (status == platform::kErrorSuccess)
-        return;
-    std::fprintf(stderr, "%s failed: status %d\n", what, status.code());
-    std::exit(1);
-}
 
 // Every value of the game key as the hand-over reads them: one listing of the key.
 winebridge::Values listedValues()
@@ -67,7 +59,7 @@ void listingGrowth(const std::string &folder)
         for (int i = 0; i < count; ++i)
             texts.emplace_back("Value" + std::to_string(1000000 + i),
                                "a text of some length " + std::to_string(i));
-        mustWork(
+        requireStored(
             platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts),
             "filling the key");
         const int runs = count >= 100000 ? 3 : 7;
@@ -86,8 +78,8 @@ void listingGrowth(const std::string &folder)
         });
         const std::string handBack = winebridge::encode(winebridge::Values(texts));
         Timing handBackTime = timeSteps(runs, [&](int) {
-            std::ofstream(platform::handBackFilePath(), std::ios::binary) << handBack;
-            settings::TakeInHandedBackSettings();
+            std::ofstream(launch::handBackFilePath(), std::ios::binary) << handBack;
+            launch::TakeInHandedBackSettings();
         });
         if (exported == 0 || handed == 0)
             std::printf("(nothing listed)\n");
@@ -130,8 +122,9 @@ void typedKey(const std::string &folder)
     setenv(platform::kStoreDirVariable, store.c_str(), 1);
     const platform::RegValues values = typedValues(count);
     Timing set = timeSteps(runs, [&](int) {
-        mustWork(platform::RegSetValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), values),
-                 "setting the typed values");
+        requireStored(
+            platform::RegSetValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), values),
+            "setting the typed values");
     });
     std::size_t listed = 0, exported = 0, texts = 0, others = 0;
     Timing list = timeSteps(runs, [&](int) { listed = listedValues().size(); });
@@ -143,7 +136,7 @@ void typedKey(const std::string &folder)
     Timing textsOnly = timeSteps(runs, [&](int) {
         std::string path = settings::GameKeyPath;
         std::vector<std::pair<std::string, std::string>> read;
-        mustWork(Reg::ReadKeyValues(path, read, &others), "reading the key whole");
+        requireStored(Reg::ReadKeyValues(path, read, &others), "reading the key whole");
         texts = read.size();
     });
     std::printf("\na key of %d values of 7 types (%zu listed, %zu texts and %zu others read, "
@@ -164,17 +157,17 @@ int main()
         return 1;
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     std::string path = settings::GameKeyPath;
-    mustWork(Reg::CreateKeyPath(path), "creating the key");
-    mustWork(settings::FirstRunFill(), "the first-run fill");
+    requireStored(Reg::CreateKeyPath(path), "creating the key");
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     const int writes = 400, reads = 4000;
 
     Timing regWrite = timeSteps(writes, [](int i) {
         std::string p = settings::GameKeyPath;
-        mustWork(Reg::WriteKeyValue(p, "Graphic", std::to_string(i % 4)), "a write");
+        requireStored(Reg::WriteKeyValue(p, "Graphic", std::to_string(i % 4)), "a write");
     });
     Timing regRead = timeSteps(reads, [](int) {
         std::string p = settings::GameKeyPath;
-        mustWork(Reg::ReadKeyValue(p, "Graphic").status(), "a read");
+        requireStored(Reg::ReadKeyValue(p, "Graphic").status(), "a read");
     });
 
     sqlite3 *db = nullptr;
@@ -217,7 +210,7 @@ int main()
     Timing firstRead = timeSteps(400, [&spellings](int i) {
         setenv(platform::kStoreDirVariable, spellings[i % 2].c_str(), 1);
         std::string p = settings::GameKeyPath;
-        mustWork(Reg::ReadKeyValue(p, "Graphic").status(), "a first read");
+        requireStored(Reg::ReadKeyValue(p, "Graphic").status(), "a first read");
     });
     // The two checks by themselves, on the same file.
     sqlite3 *check = nullptr;

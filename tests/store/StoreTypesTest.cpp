@@ -3,7 +3,7 @@
 // they were.
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
-#include "settings/GameSettings.h"
+#include "settings/GameKey.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/TypedValues.h"
@@ -195,7 +195,7 @@ TEST_F(StoreTypesTest, AKeyWithValuesOfOtherTypesIsNotFilled)
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         setenv(kStoreDirVariable, folder.c_str(), 1);
         ASSERT_EQ(RegSetValues(kHkeyLocalMachine, game, values), 0);
-        EXPECT_EQ(settings::FirstRun(), 0);
+        EXPECT_EQ(settings::GameKey().firstRun(), 0);
         EXPECT_EQ(listing(kHkeyLocalMachine, game), expectedListing(values));
     }
     setenv(kStoreDirVariable, sandbox.folder().c_str(), 1);
