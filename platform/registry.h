@@ -50,7 +50,7 @@ constexpr RegKey kHkeyPerformanceData = 0x80000004u;
 constexpr RegKey kHkeyCurrentConfig = 0x80000005u;
 constexpr RegKey kHkeyDynData = 0x80000006u;
 
-// Access masks and value types.
+// Access masks.
 constexpr std::uint32_t kKeyRead = 0x20019;
 constexpr std::uint32_t kKeyWrite = 0x20006;
 constexpr std::uint32_t kKeyAllAccess = 0xF003F;
@@ -125,8 +125,9 @@ using RegTexts = std::vector<std::pair<std::string, std::string>>;
     return RegSetValues(hKey, lpSubKey, values);
 }
 
-// Used by the store tool only: listing a key, removing one value, and removing a key with all
-// its sub-keys and values (with no sub-key named, the key's sub-keys and values, not the key).
+// Listing a key (the store tool, and Reg's read of a whole key), removing one value, and removing
+// a key with all its sub-keys and values (with no sub-key named, the key's sub-keys and values,
+// not the key): used by the store tool.
 [[nodiscard]] RegStatus RegEnumKeyExA(RegKey hKey, std::uint32_t dwIndex, char *lpName,
                                       std::uint32_t *lpcchName);
 [[nodiscard]] RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,
