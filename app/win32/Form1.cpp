@@ -282,16 +282,14 @@ void Form1::Command4_Click()
 
 void Form1::Command1_Click()
 {
-    extras::Command1_Click([this](const std::string &prompt, const std::string &title) {
-        showMessage({prompt, app::MessageIcon::Information, title});
-    });
+    extras::Command1_Click(
+        [this](const extras::SoundMessage &message) { showMessage(app::SoundBox(message)); });
 }
 
 void Form1::Command7_Click()
 {
-    extras::Command7_Click([this](const std::string &prompt, const std::string &title) {
-        showMessage({prompt, app::MessageIcon::Information, title});
-    });
+    extras::Command7_Click(
+        [this](const extras::SoundMessage &message) { showMessage(app::SoundBox(message)); });
 }
 
 void Form1::unload()
