@@ -378,8 +378,14 @@ TEST_F(Form1ActionsTest, AKeyThatCannotBeWrittenIsToldAndPlayStartsNoClient)
               "shows the settings it can read, but what is changed here is not kept, and the "
               "game cannot be started from here.");
     EXPECT_NE(atStart.find("Access is denied"), std::string::npos) << atStart;
-    EXPECT_NE(atStart.find("(error 5)\nThe key: HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane "
-                           "Studios\\KestrinRealm"),
+    // The key as regedit shows it to this 32-bit program in Wine's 64-bit prefix, in lines that
+    // a box cannot break inside a name, and what to do.
+    EXPECT_NE(atStart.find("(error 5)\nThe key, as regedit shows it:\n"
+                           "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\\n"
+                           "Halvane Studios\\KestrinRealm\n\n"
+                           "Start the launcher the same way as you start the game client (with "
+                           "the same account, and both as administrator or neither), and see "
+                           "README.txt."),
               std::string::npos)
         << atStart;
     ASSERT_NE(launcher->waitForWindow(), nullptr);
