@@ -187,9 +187,13 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-        if (HBRUSH brush = builder_.controlColours(reinterpret_cast<HDC>(wParam),
+        if (HBRUSH brush = colours_.controlColours(reinterpret_cast<HDC>(wParam),
                                                    reinterpret_cast<HWND>(lParam)))
             return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: // the high-contrast mode among them
+        colours_.changed(window_);
         break;
     case WM_ACTIVATE:
         // Activate comes once, as the shown window first becomes active; being activated again
