@@ -51,8 +51,10 @@ RegStatus GameKey::writeAll(const winebridge::Values &values) const
 namespace
 {
 
-// Short enough for a message box never to break a line of the key itself.
-constexpr std::size_t kKeyLineWidth = 40;
+// Short enough for a message box never to break a line of the key itself: Wine's boxes give
+// their text about 250 pixels, which a line of 40 characters of the key overruns, and break a
+// longer line at a blank or before a backslash.
+constexpr std::size_t kKeyLineWidth = 28;
 
 bool startsWithNoCase(const std::string &text, const std::string &start)
 {

@@ -381,8 +381,8 @@ TEST_F(Form1ActionsTest, AKeyThatCannotBeWrittenIsToldAndPlayStartsNoClient)
     // The key as regedit shows it to this 32-bit program in Wine's 64-bit prefix, in lines that
     // a box cannot break inside a name, and what to do.
     EXPECT_NE(atStart.find("(error 5)\nThe key, as regedit shows it:\n"
-                           "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\\n"
-                           "Halvane Studios\\KestrinRealm\n\n"
+                           "HKEY_LOCAL_MACHINE\\SOFTWARE\\\nWOW6432Node\\Halvane "
+                           "Studios\\\nKestrinRealm\n\n"
                            "Start the launcher the same way as you start the game client (with "
                            "the same account, and both as administrator or neither), and see "
                            "README.txt."),
