@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the Windows launcher: kestrin-launcher.exe under Wine on a private
-# Xvfb display, in a throw-away client folder, after "Check Status" against a web server of its own
-# on the server's address. Runs in a network namespace of its own, so it needs root.
+# Takes docs/windows.md's pictures of the Windows launcher: kestrin-launcher.exe under Wine on a
+# private Xvfb display, in a throw-away client folder, after "Check Status" against a web server of
+# its own on the server's address. Runs in a network namespace of its own, so it needs root.
 #   scripts/screenshot_win32.sh [out.png [dpi [colours.reg]]]
 # (default docs/screenshot-win32.png at 96 DPI, in Wine's own colours). A colour scheme, such as
 # tests/support/colours-highcontrast-black.reg, is set in the prefix for the picture and the
