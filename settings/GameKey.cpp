@@ -5,7 +5,6 @@
 #include "store/Reg.h"
 #include "store/StoreProblems.h"
 
-#include <cctype>
 
 namespace settings
 {
@@ -56,23 +55,12 @@ namespace
 // longer line at a blank or before a backslash.
 constexpr std::size_t kKeyLineWidth = 28;
 
-bool startsWithNoCase(const std::string &text, const std::string &start)
-{
-    if (text.size() < start.size())
-        return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) !=
-            std::toupper(static_cast<unsigned char>(start[i])))
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::string RegeditKeyPath(const std::string &path, RegistryView view)
 {
     const std::string software = "HKEY_LOCAL_MACHINE\\SOFTWARE\\";
-    if (view != RegistryView::Wow64 || !startsWithNoCase(path, software))
+    if (view != RegistryView::Wow64 || !SameNameNoCase(path.substr(0, software.size()), software))
         return path;
     return path.substr(0, software.size()) + "WOW6432Node\\" + path.substr(software.size());
 }
