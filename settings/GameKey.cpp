@@ -5,7 +5,6 @@
 #include "store/Reg.h"
 #include "store/StoreProblems.h"
 
-
 namespace settings
 {
 

@@ -56,10 +56,11 @@ bool holdsAnUnfinishedFill()
         return false;
     return std::all_of(values.begin(), values.end(), [](const auto &value) {
         return !SameNameNoCase(value.first, Graphic) &&
-               std::any_of(
-                   FirstRunDefaults().begin(), FirstRunDefaults().end(), [&](const auto &fill) {
-                       return SameNameNoCase(value.first, fill.first) && value.second == fill.second;
-                   });
+               std::any_of(FirstRunDefaults().begin(), FirstRunDefaults().end(),
+                           [&](const auto &fill) {
+                               return SameNameNoCase(value.first, fill.first) &&
+                                      value.second == fill.second;
+                           });
     });
 }
 
