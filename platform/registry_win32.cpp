@@ -117,7 +117,7 @@ RegistryView registryView()
 {
     BOOL wow64 = FALSE;
     if (!IsWow64Process(GetCurrentProcess(), &wow64))
-        return RegistryView::Windows; // an old Windows without the call has no 64-bit view
+        return RegistryView::Windows; // the view cannot be told: the key as this program names it
     return wow64 ? RegistryView::Wow64 : RegistryView::Windows;
 }
 
