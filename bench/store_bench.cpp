@@ -1,10 +1,11 @@
 // WriteKeyValue and ReadKeyValue as the launcher calls them (open, act, close), against the same
 // work done with one bare SQLite statement on the same file, with full durability.
 #include "Harness.h"
+#include "bench/StoreSetUp.h"
 #include "handover/HandOver.h"
-#include "platform/clientstart.h"
+#include "launch/ClientStart.h"
 #include "platform/registry_sqlite.h"
-#include "settings/ClientSettings.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
@@ -74,8 +75,8 @@ void listingGrowth(const std::string &folder)
         });
         const std::string handBack = winebridge::encode(winebridge::Values(texts));
         Timing handBackTime = timeSteps(runs, [&](int) {
-            std::ofstream(platform::handBackFilePath(), std::ios::binary) << handBack;
-            settings::TakeInHandedBackSettings();
+            std::ofstream(launch::handBackFilePath(), std::ios::binary) << handBack;
+            launch::TakeInHandedBackSettings();
         });
         if (exported == 0 || handed == 0)
             std::printf("(nothing listed)\n");
@@ -95,7 +96,7 @@ int main()
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     std::string path = settings::GameKeyPath;
     Reg::CreateKeyPath(path);
-    settings::FirstRunFill();
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     const int writes = 400, reads = 4000;
 
     Timing regWrite = timeSteps(writes, [](int i) {
