@@ -38,4 +38,8 @@ struct ParsedRegFile {
 
 ParsedRegFile parseRegFile(const std::string &bytes);
 
+// Makes the changes in order, each value on the key of the key change before it; stops at the
+// first failure and gives its status. A deletion of what is not there is no failure.
+platform::RegStatus applyChanges(const std::vector<Change> &changes);
+
 } // namespace krreg
