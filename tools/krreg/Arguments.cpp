@@ -20,7 +20,7 @@ KEY is ROOT\SubKey, ROOT one of HKLM, HKCU, HKCR, HKU, HKCC or their full names
 (HKEY_LOCAL_MACHINE, ...). add stores texts (REG_SZ); import and export carry every type.
   /v NAME   the value NAME of the key        /d DATA   the text to store
   /f        overwrite or delete without asking
-  /y        overwrite FILE without asking
+  /y        replace FILE, when it is a file of your own
 FILE is a .reg file: "Windows Registry Editor Version 5.00" (UTF-16 or UTF-8) or
 "REGEDIT4" (the ANSI code page); export writes the first, in UTF-16.
 )";

@@ -158,7 +158,7 @@ int remove(const Key &key, const std::optional<std::string> &valueName, bool for
     return 0;
 }
 
-// Why the export's file may not be written, in words; empty when it may.
+// Why the export's file was not written, in words, for what was found at its name.
 std::string refusal(TargetKind found, const std::string &file)
 {
     const std::string name = "The file " + file;
