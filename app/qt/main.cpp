@@ -4,6 +4,7 @@
 #include "FontConfigLoad.h"
 #include "Form1.h"
 #include "ScreenFit.h"
+#include "app/core/ClientFolders.h"
 #include "app/core/LauncherCore.h"
 #include "config/BuildOptions.h"
 #include "extras/EngineArguments.h"
@@ -70,6 +71,8 @@ int main(int argc, char **argv)
     // Before anything of the launcher's own changes it: the client and the browser opener get
     // the environment the launcher was started with.
     platform::keepStartEnvironment();
+    // Outside a client folder, the search of the home folder runs while the application is built.
+    app::ClientFolderDecision clientFolder;
     EngineArguments arguments(argc, argv);
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;
@@ -80,7 +83,7 @@ int main(int argc, char **argv)
 
     fontConfig.wait();
     // Outside a client folder the launcher first goes to one, before Load writes anything.
-    if (int code = guardedStep(app::goToClientFolder); code >= 0)
+    if (int code = guardedStep([&] { return app::goToClientFolder(clientFolder); }); code >= 0)
         return code;
     Form1 form;
     if (int code = guardedStep([&form] { return form.Load(); }); code >= 0)
