@@ -2,6 +2,8 @@
 // files are made by Wine at test time, imported into Wine and into the store alike, and what
 // each holds afterwards is compared.
 #include "platform/registry.h"
+#include "platform/registry_sqlite.h"
+#include "platform/registrytransaction.h"
 #include "tests/support/RegFileReader.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
@@ -14,8 +16,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
 
 using namespace platform;
 
@@ -360,6 +367,111 @@ TEST(KrregQueryTest, EachTypeIsShownInRegsNotation)
         ToolRun one = runKrreg({"query", "HKCU\\Software\\KrlQueryTest", "/v", v.name});
         EXPECT_TRUE(one.out.contains(QString("    %1    %2\n").arg(v.name, v.shown.c_str())));
     }
+}
+
+// The value's data; nothing when it is not there.
+std::optional<std::string> valueData(const char *subKey, const char *name)
+{
+    RegKey key = 0;
+    if (RegOpenKeyExA(kHkeyCurrentUser, subKey, 0, kKeyRead, &key))
+        return std::nullopt;
+    unsigned char data[64];
+    std::uint32_t size = sizeof data;
+    RegStatus status = RegQueryValueExA(key, name, nullptr, nullptr, data, &size);
+    RegCloseKey(key);
+    if (status)
+        return std::nullopt;
+    return std::string(reinterpret_cast<char *>(data), size);
+}
+
+TEST(RegInOneTransactionTest, AFailureAtAnyStepKeepsNothing)
+{
+    StoreSandbox sandbox;
+    const char *sub = "Software\\KrlTransactionTest";
+    RegKey key = 0;
+    ASSERT_EQ(RegCreateKeyA(kHkeyCurrentUser, (std::string(sub) + "\\Child").c_str(), &key), 0);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyA(kHkeyCurrentUser, sub, &key), 0);
+    ASSERT_EQ(RegSetValueExA(key, "Kept", 0, 1, reinterpret_cast<const unsigned char *>("1"), 1),
+              0);
+    RegCloseKey(key);
+    // Each call of its own transaction (the key's creation, the tree's deletion) joins the one.
+    const auto work = [sub](RegStatus last) {
+        return [sub, last] {
+            RegKey made = 0;
+            RegStatus status = RegCreateKeyA(kHkeyCurrentUser, sub, &made);
+            for (const char *name : {"A", "B"})
+                if (!status)
+                    status = RegSetValueExA(made, name, 0, 4,
+                                            reinterpret_cast<const unsigned char *>("\1\0\0\0"), 4);
+            if (!status)
+                status = RegDeleteValueA(made, "Kept");
+            RegCloseKey(made);
+            if (!status)
+                status = RegDeleteTreeA(kHkeyCurrentUser, (std::string(sub) + "\\Child").c_str());
+            return status ? status : last;
+        };
+    };
+    EXPECT_EQ(RegInOneTransaction(work(kErrorAccessDenied)), kErrorAccessDenied);
+    EXPECT_EQ(valueData(sub, "Kept"), "1");
+    RegKey opened = 0;
+    EXPECT_EQ(RegOpenKeyExA(kHkeyCurrentUser, (std::string(sub) + "\\Child").c_str(), 0, kKeyRead,
+                            &opened),
+              0);
+    RegCloseKey(opened);
+    EXPECT_FALSE(valueData(sub, "A"));
+
+    // Afterwards the store takes changes one by one again, and a transaction that succeeds
+    // keeps all of it.
+    EXPECT_EQ(RegInOneTransaction(work(kErrorSuccess)), kErrorSuccess);
+    EXPECT_FALSE(valueData(sub, "Kept"));
+    EXPECT_EQ(storetest::valueNames(kHkeyCurrentUser, sub), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(RegOpenKeyExA(kHkeyCurrentUser, (std::string(sub) + "\\Child").c_str(), 0, kKeyRead,
+                            &opened),
+              kErrorFileNotFound);
+}
+
+TEST(KrregImportWholeTest, AnotherProcessSeesAllOfAnImportOrNone)
+{
+    StoreSandbox sandbox;
+    QTemporaryDir dir;
+    ASSERT_EQ(runKrreg({"add", "HKCU\\Software\\Other", "/v", "x", "/d", "y"}).exitCode, 0);
+    const int count = 2000;
+    std::string file = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\"
+                       "KrlWhole]\n";
+    for (int i = 0; i < count; ++i)
+        file += "\"Bulk" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\n";
+    const QString path = dir.filePath("bulk.reg");
+    writeFile(path, file);
+
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(platform::registryStorePath().c_str(), &reader, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(reader, 10000);
+    sqlite3_stmt *counting = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT count(*) FROM vals WHERE name LIKE 'Bulk%'", -1,
+                                 &counting, nullptr),
+              SQLITE_OK);
+    std::string program = KRL_KRREG_PATH, operation = "import", name = path.toStdString();
+    char *argv[] = {program.data(), operation.data(), name.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+    // Counts as often as it can while the import runs, and once after it.
+    std::set<int> seen;
+    int status = 0;
+    for (bool running = true; running;) {
+        running = waitpid(pid, &status, WNOHANG) == 0;
+        if (sqlite3_step(counting) == SQLITE_ROW)
+            seen.insert(sqlite3_column_int(counting, 0));
+        sqlite3_reset(counting);
+    }
+    sqlite3_finalize(counting);
+    sqlite3_close(reader);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(*seen.rbegin(), count);
+    for (int n : seen)
+        EXPECT_TRUE(n == 0 || n == count) << "another process saw " << n << " of the values";
 }
 
 TEST(KrregVersionTest, VersionIsShown)
