@@ -189,7 +189,8 @@ int exportKey(const Key &key, const std::string &file, bool overwrite)
     int error = 0;
     TargetKind found = targetKind(file, &error);
     if (error)
-        return fail("Cannot write " + file + ": " + systemErrorText(error, file));
+        return fail("Cannot write " + file + " (" + systemErrorText(error, file) +
+                    "). Nothing was written.");
     if (found != TargetKind::Missing && !(found == TargetKind::OwnFile && overwrite))
         return fail(refusal(found, file) + " Nothing was written.");
     Tree tree = readTree(key);
@@ -201,8 +202,8 @@ int exportKey(const Key &key, const std::string &file, bool overwrite)
                     ". Nothing was written.");
     WriteOutcome outcome = writeWholeFile(file, regFileBytes(text.text), overwrite);
     if (!outcome.written && outcome.error)
-        return fail("Cannot write " + file + ": " + outcome.call + ": " +
-                    systemErrorText(outcome.error, file) + " Nothing was written.");
+        return fail("Cannot write " + file + " (" + outcome.call + ": " +
+                    systemErrorText(outcome.error, file) + "). Nothing was written.");
     if (!outcome.written)
         return fail(refusal(outcome.found, file) + " Nothing was written.");
     std::cout << "The operation completed successfully.\n";
