@@ -5,10 +5,12 @@
 #include "handover/HandOver.h"
 #include "launch/ClientStart.h"
 #include "platform/registry_sqlite.h"
+#include "platform/registrytransaction.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
+#include "tools/krreg/RegImport.h"
 
 #include <sqlite3.h>
 
@@ -148,6 +150,33 @@ void typedKey(const std::string &folder)
     report("read whole by the launcher (texts only)", textsOnly);
 }
 
+// krreg's import of a key of `count` values of every type, into a store of its own each time:
+// reading the file, and making its changes in one transaction. Linear in the values.
+void importGrowth(const std::string &folder)
+{
+    std::printf("\n%-8s %12s %12s %14s\n", "values", "read ms", "import ms", "import us/val");
+    for (int count : {1000, 10000, 100000}) {
+        krreg::ExportKey key{"HKEY_LOCAL_MACHINE\\" + kGameSubKey, {}};
+        for (const platform::RegValue &value : typedValues(count))
+            key.values.push_back({value.name, value.type, value.data});
+        const std::string file = krreg::regFileBytes(krreg::regText({key}).text);
+        krreg::ParsedRegFile parsed;
+        Timing read = timeSteps(3, [&](int) { parsed = krreg::parseRegFile(file); });
+        Timing import = timeSteps(3, [&](int run) {
+            const std::string store =
+                folder + "/import" + std::to_string(count) + "-" + std::to_string(run);
+            std::filesystem::create_directory(store);
+            setenv(platform::kStoreDirVariable, store.c_str(), 1);
+            if (platform::RegInOneTransaction([&] { return krreg::applyChanges(parsed.changes); }))
+                std::printf("(the import failed)\n");
+        });
+        if (parsed.error || parsed.changes.size() != std::size_t(count) + 1)
+            std::printf("(the file was not read whole)\n");
+        std::printf("%-8d %12.1f %12.1f %14.2f\n", count, read.median, import.median,
+                    (read.median + import.median) * 1000 / count);
+    }
+}
+
 } // namespace
 
 int main()
@@ -236,6 +265,7 @@ int main()
     report("PRAGMA integrity_check alone", full);
     listingGrowth(folder);
     typedKey(folder);
+    importGrowth(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }
