@@ -205,7 +205,8 @@ chmod 700 "$debian13/tmp/run"
 cp build/tools/vkr-standin "$debian13$client13/VKR.exe"
 report=$debian13/tmp/standin-report
 inRoot "$debian13" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR=/tmp/run KRL_STANDIN_REPORT=/tmp/standin-report \
-    sh -c 'cd "$1" && exec kestrin-launcher' - "$client13" >"$work/debian13.err" 2>&1 &
+    sh -c 'cd "$1" && exec kestrin-launcher' - "$client13" >"$work/debian13.out" \
+    2>"$work/debian13.err" &
 launcherWindow || fail "the launcher's window did not show in Debian 13: $(cat "$work/debian13.err")"
 [ "$(readlink "/proc/$launcher/exe")" = "$debian13/usr/bin/kestrin-launcher" ] ||
     fail "not the launcher installed in Debian 13"
@@ -219,7 +220,8 @@ for warning in "QtWebEngineQuick::initialize() called with QCoreApplication obje
         fail "in Debian 13 Qt warns: $warning (all it said: $(cat "$work/debian13.err"))"
 done
 leaveDebian13Root
-echo "Debian 13: window, browser engine and Play, in $(($(date +%s) - began)) s"
+echo "Debian 13: window, browser engine and Play, in $(($(date +%s) - began)) s; the launcher said:"
+sed 's/^/    /' "$work/debian13.err"
 
 step "purge"
 "${apt[@]}" purge kestrin-launcher >/dev/null
