@@ -7,7 +7,8 @@
 #
 # enterDebian13Root DEB WORK: sets debian13 to such a root under WORK, with the dependencies of DEB
 #   installed and /proc, /sys, /dev (its pts and shm too) and the X socket folder mounted in it.
-# leaveDebian13Root: ends what runs in the roots and unmounts all (the caller's exit trap calls it).
+# leaveDebian13Root: ends what runs in the roots, unmounts all and lets another run have the cached
+#   root (the caller's exit trap calls it too).
 
 debian13Cache=${KRL_DEBIAN13_CACHE:-/var/cache/kestrin-launcher-tests/debian13}
 debian13Mounts=()
@@ -47,7 +48,7 @@ endProgramsInRoots() {
     done
 }
 
-leaveDebian13Root() {
+unmountRoots() {
     endProgramsInRoots
     local i
     for ((i = ${#debian13Mounts[@]} - 1; i >= 0; i--)); do
@@ -55,6 +56,12 @@ leaveDebian13Root() {
     done
     debian13Mounts=()
     debian13Roots=()
+}
+
+leaveDebian13Root() {
+    unmountRoots
+    [ -z "${debian13Lock:-}" ] || exec {debian13Lock}>&-
+    debian13Lock=""
 }
 
 # inRoot ROOT COMMAND...: COMMAND in ROOT, as root, with a plain environment.
@@ -69,6 +76,11 @@ inRoot() {
 debian13Base() {
     local deb=$1 log=$2 base=$debian13Cache/root depends
     depends=$(dpkg-deb -f "$deb" Depends)
+    # Two runs on one machine take the cached root one after the other: it changes only while
+    # no overlay uses it.
+    mkdir -p "$debian13Cache"
+    exec {debian13Lock}>"$debian13Cache/lock"
+    flock "$debian13Lock"
     # A root that a run left mounted is not deleted with what is mounted in it.
     if grep -q " $debian13Cache/" /proc/mounts; then
         echo "something is mounted under $debian13Cache" >&2
@@ -86,7 +98,7 @@ debian13Base() {
         local apt=(apt-get -y -qq --no-install-recommends)
         { inRoot "$base" "${apt[@]}" update && inRoot "$base" "${apt[@]}" satisfy "$depends" &&
             inRoot "$base" apt-get clean; } >>"$log" 2>&1 || { tail -20 "$log" >&2 && return 1; }
-        leaveDebian13Root
+        unmountRoots
         echo "$depends" >"$debian13Cache/depends"
     fi
 }
