@@ -8,13 +8,14 @@
 // OpenGL would make Qt destroy the launcher's top-level window and make it anew when the first
 // browser view arrives, and loading the OpenGL driver (on a machine without a GPU, a software one
 // with a compiler inside) costs tens of MiB.
+//
+// QtWebEngineQuick::initialize() is not called: called before the application is made, as Qt
+// asks, it would need this library loaded before the first frame; called after, Qt warns that it
+// may fail. All it does is what Qt::AA_ShareOpenGLContexts, set before the application
+// (EngineArguments), does: the application makes the shared OpenGL context, which fails without
+// OpenGL, as it should, and the engine draws in software.
 #include "EngineArguments.h"
 
-//
-// QtWebEngineQuick::initialize() is not called: made before the application, as Qt asks, it would
-// need this library loaded before the first frame, and after it Qt warns that it may fail. All it
-// does is what Qt::AA_ShareOpenGLContexts, set before the application (EngineArguments), does: the
-// application makes the shared OpenGL context, which fails without OpenGL, as it should.
 #include <QQuickWindow>
 #include <QWebEngineView>
 
