@@ -68,8 +68,8 @@ std::size_t keyEnd(const std::string &line)
             quote = line[i];
         } else if (line[i] == '#' && (i == 0 || line[i - 1] == ' ')) {
             return std::string::npos;
-        } else if (line[i] == ':' && (i + 1 == line.size() || line[i + 1] == ' ' ||
-                                      line[i + 1] == '\t')) {
+        } else if (line[i] == ':' &&
+                   (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t')) {
             return i;
         }
     }
@@ -191,8 +191,8 @@ private:
                 return true;
             }
         const std::size_t first = at_;
-        while (at_ < text_.size() && std::string_view("+-0123456789.eE").find(text_[at_]) !=
-                                         std::string_view::npos)
+        while (at_ < text_.size() &&
+               std::string_view("+-0123456789.eE").find(text_[at_]) != std::string_view::npos)
             ++at_;
         return at_ > first;
     }

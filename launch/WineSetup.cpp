@@ -70,7 +70,8 @@ WineSetup prepareWine(const std::string &program)
     setup.environment = wineEnvironment(platform::startEnvironment(), setup.prefix,
                                         platform::isRegularFile(setup.madeIn + "/system.reg"));
     if (!named)
-        setup.wine = findWine(program, prefixWineFor(setup.prefix, setup.bridge, setup.environment));
+        setup.wine =
+            findWine(program, prefixWineFor(setup.prefix, setup.bridge, setup.environment));
     return setup;
 }
 

@@ -177,8 +177,8 @@ TEST(ClientFolderTest, ChooserShowsEachClientsWineAndKeepsItWithTheFolderChosen)
     for (const std::string &prefix : {home / "Games/kr", home / ".wine"})
         std::ofstream(prefix + "/system.reg") << "WINE REGISTRY Version 2\n";
     fs::create_directories(home / ".config/lutris/games");
-    std::ofstream(home / ".config/lutris/games/kr.yml")
-        << "game:\n  prefix: " << home / "Games/kr" << "\nwine:\n  version: wine-ge-8\n";
+    std::ofstream(home / ".config/lutris/games/kr.yml") << "game:\n  prefix: " << home / "Games/kr"
+                                                        << "\nwine:\n  version: wine-ge-8\n";
     const std::string runner = home / ".local/share/lutris/runners/wine/wine-ge-8/bin/wine";
     fs::create_directories(fs::path(runner).parent_path());
     std::ofstream(runner) << "#!/bin/sh\n";
@@ -215,7 +215,7 @@ TEST(ClientFolderTest, ChooserShowsEachClientsWineAndKeepsItWithTheFolderChosen)
     ASSERT_TRUE(choose(look));
     QDir::setCurrent(previous);
     EXPECT_EQ(shown.value(1).toStdString(), "Lutris \u00b7 kr \u2014 C:\\Games\\KR\nWine: wine "
-                                             "from PATH (Lutris's wine-ge-8 is missing)");
+                                            "from PATH (Lutris's wine-ge-8 is missing)");
     // WINE names the Wine for every client.
     wine.set("/opt/wine/bin/wine");
     fs::remove(app::rememberedFolderFile());

@@ -178,8 +178,8 @@ TEST(LaunchProgramTest, WindowsClientWithoutWineEndsTheLauncherWithAMessage)
         folder.write("VKR.exe", QByteArray("MZ") + QByteArray(62, '\0'));
         const QString named = option ? "/nonexistent/given/wine" : "/nonexistent/wine";
         const QString starter = folder.file("start-launcher");
-        folder.write("start-launcher", "#!/bin/sh\nexec '" KRL_LAUNCHER_PATH "' --wine " +
-                                           named.toUtf8() + "\n");
+        folder.write("start-launcher",
+                     "#!/bin/sh\nexec '" KRL_LAUNCHER_PATH "' --wine " + named.toUtf8() + "\n");
         QFile::setPermissions(starter, QFile::ReadOwner | QFile::ExeOwner);
         LauncherProcess launcher(folder, {"WINE=/nonexistent/wine"}, {},
                                  option ? starter : QString(KRL_LAUNCHER_PATH));

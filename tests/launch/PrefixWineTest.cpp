@@ -2,9 +2,9 @@
 // few keys read from YAML and JSON, then each manager's files planted in a home of the test's own
 // with stand-in Wine builds (shell scripts that answer as Wine running the bridge does: real
 // child processes), and the order in which the launcher takes a Wine.
+#include "launch/PrefixWine.h"
 #include "handover/HandOver.h"
 #include "launch/ManagerConfig.h"
-#include "launch/PrefixWine.h"
 #include "launch/WineSetup.h"
 #include "tests/support/FakeHome.h"
 #include "tests/support/ScopedVariable.h"
@@ -60,14 +60,15 @@ TEST(ManagerConfigTest, YamlBlockMappingsGiveTheirScalarsByPath)
          "game:\n  args:\n  - -x\n  - prefix: /no\n  prefix: /yes\n",
          {{"game.prefix", "/yes"}}},
         {"a block scalar's lines are no keys",
-         "Notes: |\n  Runner: not-this\nRunner: soda-7.0\n", {{"Runner", "soda-7.0"}}},
+         "Notes: |\n  Runner: not-this\nRunner: soda-7.0\n",
+         {{"Runner", "soda-7.0"}}},
         {"flow collections are no scalars; a key at a lower indent closes the mapping",
          "DLL_Overrides: {}\nParameters:\n    dxvk: true\nRunner: caffe-9\r\n",
          {{"Parameters.dxvk", "true"}, {"Runner", "caffe-9"}}},
         {"a colon inside a value or a quoted key",
-         "\"a:b\": c\nurl: http://x/y\n", {{"a:b", "c"}, {"url", "http://x/y"}}},
-        {"comments, documents and a key given twice", "---\n# c\nk: 1\nk: 2\n...\n",
-         {{"k", "2"}}},
+         "\"a:b\": c\nurl: http://x/y\n",
+         {{"a:b", "c"}, {"url", "http://x/y"}}},
+        {"comments, documents and a key given twice", "---\n# c\nk: 1\nk: 2\n...\n", {{"k", "2"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,8 +89,7 @@ TEST(ManagerConfigTest, JsonObjectsGiveTheirStringsByPathAndAnythingElseNothing)
                  {"Game.wineVersion.bin", "/w/bin/wine"},
                  {"Game.wineVersion.type", "wine"},
                  {"version", "v0"}}},
-        {"escapes, a surrogate pair among them",
-         R"({"a": "q\"b\\s\/n\nt\tu\u00e9\ud83d\ude00"})",
+        {"escapes, a surrogate pair among them", R"({"a": "q\"b\\s\/n\nt\tu\u00e9\ud83d\ude00"})",
          Scalars{{"a", "q\"b\\s/n\nt\tu\xc3\xa9\xf0\x9f\x98\x80"}}},
         {"empty containers", R"({"a": {}, "b": []})", Scalars{}},
         {"cut short", R"({"a": "b")", std::nullopt},
