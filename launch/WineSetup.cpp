@@ -60,25 +60,30 @@ std::string prefixAbove(const std::string &path)
 WineSetup prepareWine(const std::string &program)
 {
     WineSetup setup;
-    const bool named = !environment("WINE").empty();
-    if (named)
-        setup.wine = findWine(program);
-    setup.bridge = findBridge();
     setup.clientFolder = platform::namedWorkingFolder();
     setup.prefix = winePrefixFor(setup.clientFolder);
     setup.madeIn = setup.prefix.empty() ? environment("HOME") + "/.wine" : setup.prefix;
     setup.environment = wineEnvironment(platform::startEnvironment(), setup.prefix,
                                         platform::isRegularFile(setup.madeIn + "/system.reg"));
-    if (!named)
-        setup.wine =
-            findWine(program, prefixWineFor(setup.prefix, setup.bridge, setup.environment));
+    const std::string prefixWine = environment("WINE").empty() ? prefixWineFor(setup.prefix) : "";
+    // A Wine missing is told before a bridge missing, the player's part before the package's.
+    if (prefixWine.empty())
+        setup.wine = findWine(program);
+    setup.bridge = findBridge();
+    if (!prefixWine.empty()) {
+        // A runner without its 32-bit part, or a Proton's Wine that needs Steam's runtime around
+        // it, gives way to the Wine that the player has installed.
+        const int log = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const bool runs = log >= 0 && runsBridge(prefixWine, setup.bridge, setup.environment, log);
+        if (log >= 0)
+            close(log);
+        setup.wine = runs ? prefixWine : findWine(program);
+    }
     return setup;
 }
 
-std::string findWine(const std::string &program, const std::string &prefixWine)
+std::string findWine(const std::string &program)
 {
-    if (environment("WINE").empty() && !prefixWine.empty())
-        return prefixWine;
     const std::string wine = environment("WINE").empty() ? "wine" : environment("WINE");
     if (wine.find('/') != std::string::npos) {
         if (int error = platform::whyNotRunnable(wine))
@@ -141,21 +146,11 @@ void setChosenWine(const std::string &wine)
     chosenWine = wine;
 }
 
-std::string prefixWineFor(const std::string &prefix, const std::string &bridge,
-                          const std::vector<std::string> &environment)
+std::string prefixWineFor(const std::string &prefix)
 {
-    std::string wine = chosenWine;
-    if (wine.empty() || platform::whyNotRunnable(wine) != 0)
-        wine = managerWineFor(prefix, launch::environment("HOME")).wine;
-    if (wine.empty())
-        return {};
-    // A runner without its 32-bit part, or a Proton's Wine that needs Steam's runtime, is passed
-    // over for the Wine that the player has installed.
-    const int log = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const bool runs = log >= 0 && runsBridge(wine, bridge, environment, log);
-    if (log >= 0)
-        close(log);
-    return runs ? wine : std::string();
+    if (!chosenWine.empty() && platform::whyNotRunnable(chosenWine) == 0)
+        return chosenWine;
+    return managerWineFor(prefix, environment("HOME")).wine;
 }
 
 bool runsBridge(const std::string &wine, const std::string &bridge,

@@ -19,17 +19,16 @@ struct WineSetup {
 // Wine, the bridge and the prefix for `program` in the working folder.
 WineSetup prepareWine(const std::string &program);
 
-// $WINE, else `prefixWine` (the Wine the prefix was made with) when given, else "wine" from PATH,
-// as a program that can be run. Throws LaunchFailure saying that Wine is needed to run `program`,
-// and why the one named cannot be run.
-std::string findWine(const std::string &program, const std::string &prefixWine = {});
+// $WINE, else "wine" from PATH, as a program that can be run. Throws LaunchFailure saying that
+// Wine is needed to run `program`, and why the one named cannot be run.
+std::string findWine(const std::string &program);
 
-// The Wine for a prefix when $WINE names none: the one kept with the client folder chosen
-// (setChosenWine), else the one that the prefix's game manager names (PrefixWine.h), when it is
-// there and runs the bridge, a 32-bit program, in that prefix (a Wine start, only for such a
-// Wine); else empty, for Wine from PATH.
-std::string prefixWineFor(const std::string &prefix, const std::string &bridge,
-                          const std::vector<std::string> &environment);
+// The Wine that a prefix was made with: the one kept with the client folder chosen
+// (setChosenWine) while it can be run, else the one that the prefix's game manager names
+// (PrefixWine.h); empty when there is none. prepareWine takes it, when $WINE names none, only
+// once it has run the bridge in the prefix (a Wine start, only for such a Wine); else Wine from
+// PATH.
+std::string prefixWineFor(const std::string &prefix);
 
 // The Wine kept with the client folder the launcher runs in, as the chooser showed it; empty when
 // none was kept.
