@@ -225,6 +225,42 @@ TEST(ClientFolderTest, ChooserShowsEachClientsWineAndKeepsItWithTheFolderChosen)
               "Wine \u00b7 .wine \u2014 C:\\Games\\KR\nWine: /opt/wine/bin/wine");
 }
 
+TEST(ClientFolderTest, PlayRunsTheClientWithTheRunnerThatMadeItsPrefix)
+{
+    // The real launcher in a planted home: one client, in a Lutris prefix whose runner is a
+    // stand-in Wine (a shell script) that answers as Wine running the bridge does, and notes
+    // which Wine ran; the game client itself lies beyond this machine.
+    FakeHome home;
+    const std::string client = home.plantClient("Games/kr/drive_c/Games/KR");
+    std::ofstream(client + "/VKR.exe") << "MZ" << std::string(62, '\0');
+    std::ofstream(home / "Games/kr/system.reg") << "WINE REGISTRY Version 2\n";
+    fs::create_directories(home / ".config/lutris/games");
+    std::ofstream(home / ".config/lutris/games/kr.yml") << "game:\n  prefix: " << home / "Games/kr"
+                                                        << "\nwine:\n  version: wine-ge-8\n";
+    const std::string runner = home / ".local/share/lutris/runners/wine/wine-ge-8/bin/wine";
+    fs::create_directories(fs::path(runner).parent_path());
+    std::ofstream(runner)
+        << "#!/bin/sh\n"
+           "if [ \"$(wc -c)\" -eq 0 ]; then echo 'failed nothing came'; exit 1; fi\n"
+           "echo \"$0 $WINEPREFIX\" >>\"$HOME/wine-ran\"\n"
+           "echo 'started 1'\n";
+    fs::permissions(runner, fs::perms::owner_all);
+    std::ofstream(home / "bridge.exe") << "MZ";
+    ClientFolder started;
+    LauncherProcess launcher(
+        started, emptyFolder(started),
+        {"KRL_WINE_BRIDGE=" + QString::fromStdString(home / "bridge.exe"), "WINE=", "WINEPREFIX="});
+    ASSERT_TRUE(launcher.waitForWindow());
+    EXPECT_EQ(launcherFolder(launcher).toStdString(), client);
+    for (int attempt = 0; attempt < 20 && launcher.waitForExit(500) < 0; ++attempt)
+        clickInWindowTitled(LauncherProcess::WindowTitle, kPlay.x(), kPlay.y());
+    EXPECT_EQ(launcher.waitForExit(), 0);
+    // The bridge check with nothing handed over, then Play: the second run is the one noted.
+    std::ifstream ran(home / "wine-ran");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ran), {}),
+              runner + " " + home / "Games/kr" + "\n");
+}
+
 TEST(ClientFolderTest, OtherFolderIsTakenOnlyWhenItHoldsTheClient)
 {
     FakeHome home;
