@@ -2,17 +2,15 @@
 
 #include "ManagerConfig.h"
 #include "WineSetup.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace launch
@@ -20,29 +18,11 @@ namespace launch
 namespace
 {
 
-constexpr std::size_t kLargestConfig = 1 << 20; // a manager's file is a few kB
-
-// The text of a regular file, links not followed; nothing for anything else or a larger one.
+// A manager's file, taken only when it is the player's own: a file that another user could
+// write would name the program that Play runs.
 std::optional<std::string> fileText(const std::string &path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {
-    };
-    std::optional<std::string> text;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        std::size_t(info.st_size) <= kLargestConfig) {
-        text.emplace();
-        char buffer[8192];
-        ssize_t got;
-        while ((got = read(fd, buffer, sizeof buffer)) > 0 && text->size() <= kLargestConfig)
-            text->append(buffer, std::size_t(got));
-        if (got < 0)
-            text.reset();
-    }
-    close(fd);
-    return text;
+    return platform::readOwnFile(path);
 }
 
 // The files ending in `suffix` in `folder`, in name order.

@@ -201,6 +201,18 @@ TEST(ManagerWineTest, EachManagersConfigurationNamesThePrefixsRunner)
     }
 }
 
+TEST(ManagerWineTest, OnlyTheManagersFilesOfThePlayersOwnNameAWine)
+{
+    // A file with a second name may be another user's to change (a hard link to their file).
+    FakeHome home;
+    const std::string runner = plantWine(home / ".local/share/lutris/runners/wine/w/bin/wine");
+    plant(home / ".config/lutris/games/kr.yml",
+          "game:\n  prefix: " + home / "Games/kr\nwine:\n  version: w\n");
+    EXPECT_EQ(launch::managerWineFor(plantPrefix(home / "Games/kr"), home.path()).wine, runner);
+    fs::create_hard_link(home / ".config/lutris/games/kr.yml", home / "theirs.yml");
+    EXPECT_EQ(launch::managerWineFor(home / "Games/kr", home.path()).manager, "");
+}
+
 // A Lutris prefix at ~/Games/kr whose runner `wine-ge` is planted, with or without its 32-bit
 // part, and a client folder in it as the working folder, the bridge a file to be found.
 class WineChoiceTest : public ::testing::Test
