@@ -27,8 +27,8 @@ void plant(const std::string &path, const std::string &text)
     std::ofstream(path) << text;
 }
 
-// A Wine build's bin/wine that runs 32-bit programs: run with the bridge and nothing handed over,
-// it answers as the bridge does. `folder` is the runner's.
+// A Wine build's program at `wine`: run with the bridge and nothing handed over, it answers as
+// the bridge does; without its 32-bit part it fails as such a Wine does.
 std::string plantWine(const std::string &wine, bool runs32Bit = true)
 {
     plant(wine, runs32Bit ? std::string("#!/bin/sh\necho \"") + winebridge::FailedWord +
