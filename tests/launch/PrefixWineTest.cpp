@@ -79,7 +79,8 @@ TEST(ManagerConfigTest, YamlBlockMappingsGiveTheirScalarsByPath)
 TEST(ManagerConfigTest, JsonObjectsGiveTheirStringsByPathAndAnythingElseNothing)
 {
     const struct {
-        const char *what, *text;
+        const char *what;
+        std::string text;
         std::optional<Scalars> expected;
     } cases[] = {
         {"a game's configuration",
@@ -96,7 +97,8 @@ TEST(ManagerConfigTest, JsonObjectsGiveTheirStringsByPathAndAnythingElseNothing)
         {"an unknown escape", R"({"a": "\q"})", std::nullopt},
         {"text after the value", R"({} x)", std::nullopt},
         {"a lone high surrogate", R"({"a": "\ud83d"})", std::nullopt},
-        {"nesting beyond any manager's", std::string(100, '[').c_str(), std::nullopt},
+        {"nesting beyond any manager's", std::string(100, '[') + std::string(100, ']'),
+         std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
