@@ -333,15 +333,18 @@ bool Win32Launcher::handled(int milliseconds) const
 void clickAt(POINT screen)
 {
     HWND target = GetAncestor(WindowFromPoint(screen), GA_ROOT);
-    INPUT move = mouseInput(MOUSEEVENTF_MOVE, screen);
-    SendInput(1, &move, sizeof move);
-    // The pointer is over the control, as the launcher has taken it in, before the button goes
-    // down: a press lands where a player's would. Press and release go in together, as a quick
-    // click: a slider that is held pressed on its channel moves on by itself.
-    inputHandled(target);
-    INPUT click[] = {mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
+    // The move, the press and the release go in one call, as a quick click. Wine moves the X
+    // server's pointer after the test's move, and the X server reports that move back to the
+    // window under it, which Wine's driver in the launcher then queues as a move of its own. A
+    // click sent after waiting for the launcher to take in the test's move could meet that echo
+    // between its press and its release: a slider pressed on its channel pages again on every
+    // move, so one click moved it two pages. Sent together, the press and the release are queued
+    // before the echo can come back through the X server, and an echo at the click's own point
+    // before the press changes nothing.
+    INPUT click[] = {mouseInput(MOUSEEVENTF_MOVE, screen),
+                     mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
                      mouseInput(MOUSEEVENTF_LEFTUP, screen)};
-    SendInput(2, click, sizeof(INPUT));
+    SendInput(3, click, sizeof(INPUT));
     inputHandled(target);
 }
 
