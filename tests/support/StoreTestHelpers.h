@@ -15,6 +15,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include "tests/support/FaultyDisk.h"
+
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -256,6 +258,7 @@ inline int inMountNamespace(int (*body)(const std::string &), const std::string 
 // The main of a store test program: one of the modes above, or the tests.
 inline int storeTestsMain(int argc, char **argv)
 {
+    faultydisk::installFromEnvironment();
     if (int code = storeChildMain(argc, argv); code >= 0)
         return code;
     ::testing::InitGoogleTest(&argc, argv);
