@@ -36,21 +36,7 @@ const std::string kSubKey = settings::GameKeyPath.substr(settings::GameKeyPath.f
 // The game key's values; nothing when there is no key.
 std::optional<Values> gameKey()
 {
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kSubKey.c_str(), 0, platform::kKeyRead,
-                                &key))
-        return std::nullopt;
-    Values values;
-    for (std::uint32_t i = 0;; ++i) {
-        char name[256];
-        unsigned char data[4096];
-        std::uint32_t length = sizeof name, size = sizeof data;
-        if (platform::RegEnumValueA(key, i, name, &length, nullptr, data, &size))
-            break;
-        values[std::string(name, length)] = std::string(reinterpret_cast<char *>(data), size);
-    }
-    platform::RegCloseKey(key);
-    return values;
+    return valueTexts(platform::kHkeyLocalMachine, kSubKey);
 }
 
 // Names compare without regard to case, as the store compares them.

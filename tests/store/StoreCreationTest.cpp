@@ -5,6 +5,7 @@
 #include "platform/registry_sqlite_file.h"
 #include "store/StoreProblems.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/OtherUsersLocks.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 
@@ -224,30 +225,10 @@ TEST_F(StoreCreationTest, AnotherUserCannotMakeTheFirstCreationWait)
         SCOPED_TRACE("round " + std::to_string(round));
         for (const char *suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(platform::registryStorePath() + suffix);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t holder = fork();
-        if (holder == 0) {
-            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
-                _exit(99);
-            int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-            int file = open(lockFile.c_str(), O_RDONLY);
-            held += file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
-            if (write(ready[1], &held, 1) != 1)
-                _exit(98);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char held = -1;
-        ASSERT_EQ(read(ready[0], &held, 1), 1);
-        close(ready[0]);
-        EXPECT_EQ(held, 1) << "the other user could lock the folder and no file";
+        OtherUsersLocks holder(*nobody, {folder, lockFile});
+        EXPECT_EQ(holder.held(), 1) << "the other user could lock the folder and no file";
         EXPECT_EQ(exitCodeWithin(spawnSelf({"--writer", "V", "1"}), 60), 0)
             << "the first creation waited on another user";
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
         if (HasFailure())
             return;
     }

@@ -1,6 +1,7 @@
 #include "Win32Launcher.h"
 
 #include "app/win32/Form1Controls.h"
+#include "tests/support/KeyListing.h"
 
 #include <gtest/gtest.h>
 
@@ -341,8 +342,7 @@ void clickAt(POINT screen)
     // move, so one click moved it two pages. Sent together, the press and the release are queued
     // before the echo can come back through the X server, and an echo at the click's own point
     // before the press changes nothing.
-    INPUT click[] = {mouseInput(MOUSEEVENTF_MOVE, screen),
-                     mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
+    INPUT click[] = {mouseInput(MOUSEEVENTF_MOVE, screen), mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
                      mouseInput(MOUSEEVENTF_LEFTUP, screen)};
     SendInput(3, click, sizeof(INPUT));
     inputHandled(target);
@@ -474,22 +474,13 @@ std::string gameValue(const std::string &name)
 
 std::optional<std::map<std::string, std::string>> gameValues()
 {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_READ | KEY_WOW64_32KEY, &key))
-        return std::nullopt;
-    std::map<std::string, std::string> values;
-    for (DWORD i = 0;; ++i) {
-        char name[256];
-        BYTE data[4096];
-        DWORD nameLength = sizeof name, dataLength = sizeof data, type = 0;
-        if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataLength))
-            break;
-        std::string text(reinterpret_cast<char *>(data), dataLength);
+    // This test program is a 32-bit one, as the client is: it reads the client's view.
+    auto values = storetest::valueTexts(platform::kHkeyLocalMachine, kKeyPath);
+    if (!values)
+        return values;
+    for (auto &[name, text] : *values)
         if (!text.empty() && text.back() == '\0')
-            text.pop_back();
-        values[name] = text;
-    }
-    RegCloseKey(key);
+            text.pop_back(); // the terminating nul that a text is stored with
     return values;
 }
 
