@@ -1,9 +1,9 @@
 // The settings panel's load on a store holding the first-run defaults: six reads, and the writes
 // of the controls that the load changes, with full durability.
 #include "Harness.h"
+#include "app/qt/SettingsPanel.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameSettings.h"
-#include "settings/SettingsPanel.h"
 
 #include <QApplication>
 #include <QComboBox>

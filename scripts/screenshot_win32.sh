@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the Windows launcher: kestrin-launcher.exe under Wine on a private
-# Xvfb display, in a throw-away client folder, after "Check Status" against a web server of its own
-# on the server's address. Runs in a network namespace of its own, so it needs root.
+# Takes docs/windows.md's pictures of the Windows launcher: kestrin-launcher.exe under Wine on a
+# private Xvfb display, in a throw-away client folder, after "Check Status" against a web server of
+# its own on the server's address. Runs in a network namespace of its own, so it needs root.
 #   scripts/screenshot_win32.sh [out.png [dpi]]   (default docs/screenshot-win32.png at 96 DPI)
 # Needs the Windows build (build-win32) and, for the click, the native build's xclick tool.
 set -euo pipefail

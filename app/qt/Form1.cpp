@@ -5,18 +5,18 @@
 #include "FormPalette.h"
 #include "FormPictures.h"
 #include "Messages.h"
+#include "SettingsPanel.h"
 #include "SliderPaging.h"
+#include "StatusPanel.h"
 #include "TabOrder.h"
 #include "TextFit.h"
+#include "WebLinks.h"
 #include "app/core/KeyRule.h"
 #include "app/core/LauncherCore.h"
 #include "app/core/PlayProgress.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
-#include "extras/WebLinks.h"
-#include "net/StatusPanel.h"
 #include "platform/visualstyles.h"
-#include "settings/SettingsPanel.h"
 #include "store/Reg.h"
 
 #include <QAbstractButton>
@@ -26,6 +26,9 @@
 #include <QScreen>
 
 #include <optional>
+
+namespace app
+{
 
 namespace
 {
@@ -319,3 +322,5 @@ void Form1::ShowUnhandledFailure(const std::string &what)
 {
     app::ShowMessage(app::UnhandledFailureMessage(what));
 }
+
+} // namespace app

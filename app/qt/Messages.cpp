@@ -1,6 +1,8 @@
 #include "Messages.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace app
@@ -27,6 +29,21 @@ void appendToLog(const QString &prompt, MessageIcon icon, const QString &caption
     log.write(line.toUtf8());
 }
 
+// Wide enough that a window manager's title bar shows the whole caption: the caption in the
+// title's font (bold, as the common managers draw it) and room for the bar's icon and buttons,
+// about ten lines' height. A short prompt would otherwise leave the caption cut ("VKRSrv
+// Kestr...alm Launcher").
+void fitCaption(QMessageBox &box, const QString &caption)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(caption) + 10 * metrics.height();
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 } // namespace
 
 void ShowMessage(const QString &prompt, MessageIcon icon, const QString &caption)
@@ -39,6 +56,7 @@ void ShowMessage(const QString &prompt, MessageIcon icon, const QString &caption
     QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
                                                      : QMessageBox::NoIcon,
                     caption, prompt, QMessageBox::Ok);
+    fitCaption(box, caption);
     box.exec();
 }
 

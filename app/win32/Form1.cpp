@@ -159,10 +159,16 @@ bool Form1::swallowsKey(const MSG &message) const
 
 LRESULT CALLBACK Form1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrA(
-            window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA *>(lParam)->lpCreateParams));
+    // The form takes its window with WM_NCCREATE, the first message that carries the form, so
+    // that it sees every message from there on, WM_CREATE among them, and not only those after
+    // CreateWindowExA has returned. The few before it (WM_GETMINMAXINFO) and those after
+    // WM_DESTROY are the system's.
+    if (message == WM_NCCREATE) {
+        auto *created =
+            static_cast<Form1 *>(reinterpret_cast<const CREATESTRUCTA *>(lParam)->lpCreateParams);
+        created->window_ = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
     auto *form = reinterpret_cast<Form1 *>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!form || !form->window_)
         return DefWindowProcA(window, message, wParam, lParam);

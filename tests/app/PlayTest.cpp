@@ -9,7 +9,7 @@
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 
-#include "extras/WebPane.h"
+#include "app/qt/WebPane.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -122,7 +122,7 @@ TEST_F(PlayTest, AnAddressThatCannotBeWrittenShowsWhyAndStartsNoClient)
             garbage.assign(2048, 'z');
             std::ofstream(platform::registryStorePath(), std::ios::binary) << garbage;
         }
-        Form1 window;
+        app::Form1 window;
         ASSERT_TRUE(window.Load());
         ASSERT_TRUE(showActivated(window));
         if (garbage.empty()) {

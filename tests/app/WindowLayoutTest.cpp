@@ -321,7 +321,7 @@ TEST_F(WindowLayoutTest, EnterEscapeAndPictureClicksPressNothing)
 
 TEST_F(WindowLayoutTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
 {
-    QSignalSpy activations(&form, &Form1::activated);
+    QSignalSpy activations(&form, &app::Form1::activated);
     ASSERT_TRUE(form.Load());
     EXPECT_EQ(activations.count(), 0);
     form.showCentred();

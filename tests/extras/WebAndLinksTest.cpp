@@ -1,8 +1,8 @@
 // The browser panes against a real HTTP server on loopback, the two links, and the sound
 // buttons' messages, in the real window. The system's browser is beyond this machine: the links
 // run an xdg-open stand-in, put first on PATH, that records what it was given.
+#include "app/qt/WebPane.h"
 #include "config/BuildOptions.h"
-#include "extras/WebPane.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TinyHttpServer.h"
 #include "tests/support/WindowFixture.h"

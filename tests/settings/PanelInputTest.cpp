@@ -77,7 +77,7 @@ TEST_F(PanelInputTest, TheListStartsAtTheLoadedItem)
                          std::to_string(size));
             StoreSandbox store;
             storeGameValues({{"Graphic", "3"}, {"ScreenSize", std::to_string(size)}});
-            Form1 window;
+            app::Form1 window;
             ASSERT_TRUE(window.Load());
             ASSERT_TRUE(showActivated(window));
             ASSERT_TRUE(giveKeyboard(window));

@@ -130,7 +130,7 @@ TEST_F(SettingsPanelTest, StoredTextsOutsideTheListsLeaveTheirControls)
 
     StoreSandbox other;
     store({{"Graphic", "3"}, {"MUSIC", "off"}});
-    Form1 second;
+    app::Form1 second;
     ASSERT_TRUE(second.Load());
     ASSERT_TRUE(showActivated(second));
     EXPECT_FALSE(second.findChild<QRadioButton *>("Option1")->isChecked());
@@ -161,7 +161,7 @@ TEST_F(SettingsPanelTest, SliderTextsThatAreNoPositionLeaveTheSlider)
     for (const char *text : texts) {
         SCOPED_TRACE(std::string("Graphic \"") + text + "\"");
         StoreSandbox fresh;
-        Form1 window;
+        app::Form1 window;
         window.findChild<QSlider *>("Slider1")->setValue(1); // before the key exists: no write
         store({{"Graphic", text}, {"Network", "2"}});
         ASSERT_TRUE(window.Load());

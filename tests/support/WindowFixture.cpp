@@ -37,9 +37,9 @@ QRect sliderHandle(const QSlider *slider)
                                            slider);
 }
 
-bool showActivated(Form1 &window)
+bool showActivated(app::Form1 &window)
 {
-    QSignalSpy activated(&window, &Form1::activated);
+    QSignalSpy activated(&window, &app::Form1::activated);
     window.showCentred();
     return waitFor([&] { return activated.count() == 1; });
 }
@@ -108,7 +108,7 @@ void WindowFixture::start()
 
 void WindowFixture::startWithPanes()
 {
-    QSignalSpy engines(&form, &Form1::webEnginesStarted);
+    QSignalSpy engines(&form, &app::Form1::webEnginesStarted);
     start();
     ASSERT_TRUE(waitFor([&] { return engines.count() == 1; }));
 }

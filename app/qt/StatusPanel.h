@@ -2,8 +2,8 @@
 // The status panel of the Qt window: the server address box, filled once at start-up, and
 // "Check Status", which shows whether the server answers now. What it decides is StatusDecision's
 // (StatusCheck.h), over the probe socket T; this binds the window's controls to it.
-#include "StatusCheck.h"
 #include "StatusSocket.h"
+#include "net/StatusCheck.h"
 
 #include <QObject>
 

@@ -6,8 +6,8 @@
 // It is a non-blocking socket of the system's own, watched by the event loop: Qt's network
 // library would bring some ten shared libraries into the program's start (Kerberos, the proxy
 // library and more) for one connect.
-#include "SocketStateMachine.h"
-#include "StatusCheck.h"
+#include "net/SocketStateMachine.h"
+#include "net/StatusCheck.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 // one value of the game settings key. Every change is written at once; the load sets the controls
 // from the store, and each control it changes writes its text back through its own handler. What
 // each handler writes and what the load sets is PanelHandlers'; this binds the Qt controls to it.
-#include "PanelHandlers.h"
+#include "settings/PanelHandlers.h"
 
 #include <QObject>
 

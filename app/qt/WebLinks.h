@@ -1,6 +1,6 @@
 #pragma once
 // The two web panes of the Qt window and their pages; the links are in Links.h.
-#include "Links.h"
+#include "extras/Links.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "WebBrowserPane.h"
 
-#include "Links.h"
+#include "extras/Links.h"
 
 #include <exdisp.h>
 #include <ole2.h>

@@ -1,6 +1,6 @@
 #include "WebPane.h"
 
-#include "Links.h"
+#include "extras/Links.h"
 
 #include <QCoreApplication>
 #include <QLabel>
