@@ -30,9 +30,13 @@ namespace fs = std::filesystem;
 
 namespace coretest
 {
+namespace
+{
 
 const std::string kSubKey = settings::GameKeyPath.substr(settings::GameKeyPath.find('\\') + 1);
 
+// "none", "filled" (exactly the first-run fill), "error N" when the key cannot be opened, or
+// "held:" with each value as name=text, in name order.
 std::string gameKeyState()
 {
     platform::RegKey key = 0;
@@ -54,6 +58,7 @@ std::string gameKeyState()
     return line;
 }
 
+// A message box as one line: caption|icon (i or -)|prompt, the prompt's line breaks as " / ".
 std::string boxLine(const app::Message &message)
 {
     std::string prompt = message.prompt;
@@ -63,6 +68,7 @@ std::string boxLine(const app::Message &message)
            "|" + prompt;
 }
 
+// Whether each line matches the pattern at its place (fnmatch: * for any text), and as many.
 ::testing::AssertionResult linesMatch(const std::vector<std::string> &lines,
                                       const std::vector<std::string> &patterns)
 {
@@ -79,9 +85,6 @@ std::string boxLine(const app::Message &message)
         failure << "\n  " << pattern;
     return failure;
 }
-
-namespace
-{
 
 // "--load": Load with recording steps, in the working directory as the client folder. "--play
 // ADDRESS": Play with the address box's text. "--plant NAME=TEXT...": the game key with these
