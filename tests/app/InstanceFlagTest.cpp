@@ -30,9 +30,9 @@ const QString kSingleInstance = "VKR Launcher\tinformation\tYou should run 1 lau
 
 // What another user (nobody) can take of what a launcher might use as its flag: abstract socket
 // names after the launcher user's uid, beside the locks (OtherUsersLocks).
-void bindFlagNames()
+void bindFlagNames(uid_t launcherUser)
 {
-    const std::string names[] = {"kestrin-launcher-" + std::to_string(getuid()),
+    const std::string names[] = {"kestrin-launcher-" + std::to_string(launcherUser),
                                  "kestrin-launcher-0"};
     for (const std::string &name : names) {
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -102,7 +102,7 @@ TEST(InstanceFlagTest, AnotherUserCannotHoldTheFlag)
         OtherUsersLocks hold(*nobody,
                              {(runtime + "/kestrin-launcher.lock").toStdString(),
                               (storeDir + "/kestrin-launcher.lock").toStdString()},
-                             bindFlagNames);
+                             [launcherUser = getuid()] { bindFlagNames(launcherUser); });
         ASSERT_EQ(hold.held(), c.holdsThere ? 1 : 0);
         expectOneLauncherOnly(folder, {"XDG_RUNTIME_DIR=" + runtime});
         QFile::remove(theirs + "/kestrin-launcher.lock");
