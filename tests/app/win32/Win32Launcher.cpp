@@ -340,8 +340,9 @@ void clickAt(POINT screen)
     // click sent after waiting for the launcher to take in the test's move could meet that echo
     // between its press and its release: a slider pressed on its channel pages again on every
     // move, so one click moved it two pages. Sent together, the press and the release are queued
-    // before the echo can come back through the X server, and an echo at the click's own point
-    // before the press changes nothing.
+    // microseconds after the move, while the echo has first to go through the X server and the
+    // launcher's own reading of it; an echo at the click's own point before the press changes
+    // nothing.
     INPUT click[] = {mouseInput(MOUSEEVENTF_MOVE, screen), mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
                      mouseInput(MOUSEEVENTF_LEFTUP, screen)};
     SendInput(3, click, sizeof(INPUT));
