@@ -1,11 +1,11 @@
 #include "LauncherCore.h"
 
 #include "GameClient.h"
+#include "launch/ClientStart.h"
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
-#include "settings/ClientSettings.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/StoreProblems.h"
@@ -33,8 +33,8 @@ bool Load(const LoadSteps &steps)
     steps.StartStatusProbe();
     steps.FillServerAddressBox();
     steps.PointWebPanes();
-    settings::TakeInHandedBackSettings();
-    TellStoreState(steps.showMessage, settings::FirstRun());
+    launch::TakeInHandedBackSettings();
+    TellStoreState(steps.showMessage, settings::GameKey().firstRun());
     return true;
 }
 
@@ -82,7 +82,7 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
             return false;
         }
     }
-    settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
+    launch::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "X11Windows.h"
 #include "app/qt/Messages.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 
@@ -21,7 +22,7 @@ void storeGameValues(const std::map<std::string, std::string> &values)
     std::string path = settings::GameKeyPath;
     Reg::CreateKeyPath(path);
     for (const auto &[name, text] : values)
-        settings::WriteGameValue(name, text);
+        ASSERT_EQ(settings::GameKey().write(name, text), platform::kErrorSuccess);
 }
 
 QRect sliderHandle(const QSlider *slider)
