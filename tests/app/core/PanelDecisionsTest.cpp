@@ -3,6 +3,7 @@
 // cannot be stored. The store is a real one in a folder of the test's own; its faults are
 // injected (FaultyDisk.h).
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "settings/PanelHandlers.h"
 #include "tests/support/FaultyDisk.h"
@@ -122,7 +123,7 @@ TEST(PanelDecisionsTest, TheFirstChangeThatCannotBeStoredTellsWhyOnce)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StoreSandbox store;
-        ASSERT_EQ(settings::FirstRunFill(), 0);
+        ASSERT_EQ(settings::GameKey().fillFirstRun(), 0);
         std::vector<std::string> told;
         settings::SetPanelMessageSink([&](const std::string &prompt) { told.push_back(prompt); });
         faultydisk::fail(c.diskKib < 0 ? -1 : faultydisk::usedKib(store.folder()), c.eioAt);

@@ -236,7 +236,7 @@ protected:
     }
 
 public:
-    void plantFilledKey() { ASSERT_EQ(settings::FirstRunFill(), 0); }
+    void plantFilledKey() { ASSERT_EQ(settings::GameKey().fillFirstRun(), 0); }
     void plantClient(bool executable)
     {
         std::ofstream(app::ClientExecutable) << "#!/bin/sh\necho \"$PWD\" > started\n";
