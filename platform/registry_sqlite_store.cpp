@@ -367,4 +367,9 @@ std::string storeFilePath()
     return registryStorePath();
 }
 
+RegistryView registryView()
+{
+    return RegistryView::StoreFile;
+}
+
 } // namespace platform

@@ -89,8 +89,10 @@ void WindowFixture::SetUp()
 {
     app::SetMessageHandler(
         [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
-            messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") + '|' +
-                            prompt;
+            const char *shown = icon == app::MessageIcon::Information ? "i"
+                                : icon == app::MessageIcon::Warning   ? "w"
+                                                                      : "-";
+            messages << caption + '|' + shown + '|' + prompt;
         });
 }
 
