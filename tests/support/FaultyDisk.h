@@ -1,7 +1,7 @@
 #pragma once
-// A full disk and a disk that went bad under the store, for every user. The
-// faults are injected below SQLite, in the system calls that its own file layer (the "unix" VFS)
-// makes and lets a program replace (xSetSystemCall): the store and SQLite above it run unchanged
+// A full disk and a disk that went bad under the store, for every user. The faults are injected
+// below SQLite, in the system calls that its own file layer (the "unix" VFS) makes and lets a
+// program replace (xSetSystemCall): the store and SQLite above it run unchanged
 // and meet the errors a real disk gives (ENOSPC, EIO), and no mount is needed, so the cases run
 // without root. The tmpfs mounts of the store tests stay, for root, as the check on a real disk;
 // the store's own file calls (its folder, its lock file) meet only those. Read-only media are not
