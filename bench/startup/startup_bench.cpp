@@ -15,6 +15,9 @@
 // the display) as on a desktop. A display that has a window manager already gets one pass.
 //
 //   startup_bench [runs]      (default 10; needs port 80 on the web site's address for the pages)
+//
+// KRL_LAUNCHER=path measures another build of the launcher; KRL_COMPARE=path starts a second
+// build in the same rotation, for the saving of a change measured in alternating runs.
 #include "TreeMemory.h"
 #include "config/BuildOptions.h"
 #include "platform/registry_sqlite.h"
@@ -286,6 +289,7 @@ void serveSite(const std::string &root)
 
 struct Programs {
     std::vector<std::string> launcher, form, bare, twoViews, twoViewsLauncherSetUp;
+    std::vector<std::string> other; // KRL_COMPARE: another build of the launcher, or none
     std::string folder;
 };
 
@@ -335,6 +339,7 @@ void printRatio(const char *what, double value, double reference, const char *ta
 void measure(const Display &display, const Programs &programs, int runs, const char *title)
 {
     std::vector<double> launcherMap, launcherPanel, formMap, formPanel, bareMap, windows;
+    std::vector<double> otherMap, otherPanel;
     std::vector<double> pss[3], rss[3]; // launcher, two views, two views with its set-up
     runOnce(display, programs.bare, programs.folder, 300, false); // warm the caches once
     runOnce(display, programs.form, programs.folder, 300, false);
@@ -342,6 +347,11 @@ void measure(const Display &display, const Programs &programs, int runs, const c
     std::printf("%s (load average %s)\n", title, loadAverage().c_str());
     for (int i = 0; i < runs; ++i) {
         Run a = runOnce(display, programs.launcher, programs.folder, 2500, true);
+        if (!programs.other.empty()) {
+            Run o = runOnce(display, programs.other, programs.folder, 400, false);
+            otherMap.push_back(o.mapMs);
+            otherPanel.push_back(o.panelMs);
+        }
         Run f = runOnce(display, programs.form, programs.folder, 400, false);
         Run b = runOnce(display, programs.bare, programs.folder, 300, false);
         launcherMap.push_back(a.mapMs);
@@ -377,6 +387,10 @@ void measure(const Display &display, const Programs &programs, int runs, const c
     printRatio("panel on the screen, launcher / bare window:", panel, reference, "");
     printRatio("window mapped, controls_form / bare window:", form, reference,
                " (what the form costs)");
+    if (!programs.other.empty()) {
+        printRatio("window mapped, launcher / KRL_COMPARE's:", map, median(otherMap), "");
+        printRatio("panel on the screen, launcher / KRL_COMPARE's:", panel, median(otherPanel), "");
+    }
     std::printf("    top-level windows: launcher %.0f per run, %.0f at most (target 1)\n",
                 median(windows), *std::max_element(windows.begin(), windows.end()));
     std::printf("    peak PSS:          launcher %6.1f MiB, two views %6.1f MiB: ratio %.2f "
@@ -415,6 +429,8 @@ int main(int argc, char **argv)
     Programs programs;
     programs.launcher = {std::getenv("KRL_LAUNCHER") ? std::getenv("KRL_LAUNCHER")
                                                      : here + "/../../app/kestrin-launcher"};
+    if (const char *other = std::getenv("KRL_COMPARE"))
+        programs.other = {other};
     programs.form = {here + "/controls_form"};
     programs.bare = {here + "/bare_window"};
     programs.twoViews = {here + "/two_views"};
