@@ -4,6 +4,7 @@
 #include "FontConfigLoad.h"
 #include "Form1.h"
 #include "ScreenFit.h"
+#include "SessionBus.h"
 #include "app/core/ClientFolders.h"
 #include "app/core/LauncherCore.h"
 #include "config/BuildOptions.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     // Before anything of the launcher's own changes it: the client and the browser opener get
     // the environment the launcher was started with.
     platform::keepStartEnvironment();
+    app::skipBusStartThatCannotSucceed();
     // Outside a client folder, the search of the home folder runs while the application is built.
     app::ClientFolderDecision clientFolder;
     EngineArguments arguments(argc, argv);

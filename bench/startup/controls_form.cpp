@@ -1,12 +1,14 @@
 // The floor under the launcher's start-up on Linux: the launcher's window with its form alone
 // (Form1.ui through uic, built by the launcher's own app::buildForm: the same fonts, pictures and
 // palette), its settings shown at the values a new store is given, and nothing of the launcher
-// itself (no store, no status probe, no client search, no single-instance lock, no web panes).
+// itself (no store, no status probe, no client search, no single-instance lock, no web panes). It
+// starts the toolkit as the launcher does (fontconfig read on a thread, no hopeless bus start).
 // Against the bare window it shows what the form costs before the window can show; against it,
 // the launcher shows what its own work adds.
 #include "FontConfigLoad.h"
 #include "FormLooks.h"
 #include "ScreenFit.h"
+#include "SessionBus.h"
 #include "config/BuildOptions.h"
 #include "settings/GameSettings.h"
 #include "settings/PanelHandlers.h"
@@ -47,6 +49,8 @@ void showDefaults(Ui::Form1 &ui)
 
 int main(int argc, char **argv)
 {
+    // The toolkit's start as the launcher makes it: no attempt at a session bus that cannot be.
+    app::skipBusStartThatCannotSucceed();
     FontConfigLoad fontConfig;
     std::unique_ptr<QApplication> application = app::makeApplication(argc, argv, {535, 599});
     fontConfig.wait();
