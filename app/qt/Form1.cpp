@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "SliderPaging.h"
 #include "TabOrder.h"
+#include "WindowLookup.h"
 #include "app/core/KeyRule.h"
 #include "app/core/LauncherCore.h"
 #include "app/core/PlayProgress.h"
@@ -145,7 +146,8 @@ bool Form1::Load()
     return app::Load({[](const app::Message &message) { app::ShowMessage(message); },
                       [this] { statusPanel_->StartStatusProbe(); },
                       [this] { statusPanel_->FillServerAddressBox(); },
-                      [this] { extras::PointWebPanes(ui->Account, ui->ThongBao); }});
+                      [this] { extras::PointWebPanes(ui->Account, ui->ThongBao); }},
+                     app::findWindowOnDisplay);
 }
 
 void Form1::showCentred()
