@@ -12,6 +12,7 @@ namespace
 {
 
 const QColor kPurple(128, 0, 128);
+QString formFamily;
 
 void applyColours(Ui::Form1 &ui, QWidget *form)
 {
@@ -46,10 +47,23 @@ void applyColours(Ui::Form1 &ui, QWidget *form)
 
 } // namespace
 
+void useFormFamily(const std::string &family)
+{
+    formFamily = QString::fromStdString(family);
+}
+
 void buildForm(Ui::Form1 &ui, QWidget *form)
 {
-    QFont::insertSubstitutions("MS Sans Serif",
-                               {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
+    // The form's font, given before its controls are made (the form's description leaves it
+    // out): each control takes it from the form, and the first to lay out text matches it once.
+    QFont windowFont("MS Sans Serif");
+    if (!formFamily.isEmpty())
+        windowFont.setFamily(formFamily);
+    else
+        QFont::insertSubstitutions(
+            "MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
+    windowFont.setPointSizeF(8.25);
+    form->setFont(windowFont);
     ui.setupUi(form);
     setFormPictures(ui, form);
     form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -57,9 +71,6 @@ void buildForm(Ui::Form1 &ui, QWidget *form)
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     form->setFixedSize(form->size());
 
-    QFont windowFont = form->font();
-    windowFont.setPointSizeF(8.25);
-    form->setFont(windowFont);
     applyColours(ui, form);
     widenCutLabels(form);
 }

@@ -3,6 +3,7 @@
 #include "ClientFolderChooser.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
+#include "FormLooks.h"
 #include "ScreenFit.h"
 #include "SessionBus.h"
 #include "app/core/ClientFolders.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName("kestrin-launcher");
 
     fontConfig.wait();
+    app::useFormFamily(fontConfig.formFamily());
     // Outside a client folder the launcher first goes to one, before Load writes anything.
     if (int code = guardedStep([&] { return app::goToClientFolder(clientFolder); }); code >= 0)
         return code;

@@ -51,9 +51,10 @@ int main(int argc, char **argv)
 {
     // The toolkit's start as the launcher makes it: no attempt at a session bus that cannot be.
     app::skipBusStartThatCannotSucceed();
-    FontConfigLoad fontConfig;
+    FontConfigLoad fontConfig(KRL_FONTS_CONF);
     std::unique_ptr<QApplication> application = app::makeApplication(argc, argv, {535, 599});
     fontConfig.wait();
+    app::useFormFamily(fontConfig.formFamily());
     QWidget form;
     Ui::Form1 ui;
     app::buildForm(ui, &form);
