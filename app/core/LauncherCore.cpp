@@ -1,11 +1,11 @@
 #include "LauncherCore.h"
 
 #include "GameClient.h"
+#include "launch/ClientStart.h"
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
-#include "settings/ClientSettings.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/StoreProblems.h"
@@ -38,8 +38,8 @@ bool Load(const LoadSteps &steps, const WindowFinder &findWindow)
     steps.StartStatusProbe();
     steps.FillServerAddressBox();
     steps.PointWebPanes();
-    settings::TakeInHandedBackSettings();
-    TellStoreState(steps.showMessage, settings::FirstRun());
+    launch::TakeInHandedBackSettings();
+    TellStoreState(steps.showMessage, settings::GameKey().firstRun());
     return true;
 }
 
@@ -87,8 +87,16 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
             return false;
         }
     }
-    settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
+    launch::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
     return true;
+}
+
+Message SoundBox(const extras::SoundMessage &message)
+{
+    return {message.prompt,
+            message.icon == extras::SoundMessageIcon::Warning ? MessageIcon::Warning
+                                                              : MessageIcon::Information,
+            message.title};
 }
 
 std::optional<std::string> RunGuarded(const std::function<void()> &handler)

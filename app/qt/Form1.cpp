@@ -4,18 +4,18 @@
 #include "ComboListPosition.h"
 #include "FormLooks.h"
 #include "Messages.h"
+#include "SettingsPanel.h"
 #include "SliderPaging.h"
+#include "StatusPanel.h"
 #include "TabOrder.h"
+#include "WebLinks.h"
 #include "WindowLookup.h"
 #include "app/core/KeyRule.h"
 #include "app/core/LauncherCore.h"
 #include "app/core/PlayProgress.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
-#include "extras/WebLinks.h"
-#include "net/StatusPanel.h"
 #include "platform/visualstyles.h"
-#include "settings/SettingsPanel.h"
 #include "store/Reg.h"
 
 #include <QAbstractButton>
@@ -25,6 +25,9 @@
 #include <QScreen>
 
 #include <optional>
+
+namespace app
+{
 
 namespace
 {
@@ -63,9 +66,9 @@ private:
     QWidget *window_;
 };
 
-void showInformation(const std::string &prompt, const std::string &title)
+void showSoundMessage(const extras::SoundMessage &message)
 {
-    app::ShowMessage({prompt, app::MessageIcon::Information, title});
+    app::ShowMessage(app::SoundBox(message));
 }
 
 } // namespace
@@ -252,12 +255,12 @@ void Form1::Command5_Click()
 
 void Form1::Command1_Click()
 {
-    extras::Command1_Click(showInformation);
+    extras::Command1_Click(showSoundMessage);
 }
 
 void Form1::Command7_Click()
 {
-    extras::Command7_Click(showInformation);
+    extras::Command7_Click(showSoundMessage);
 }
 
 void Form1::guarded(const std::function<void()> &handler)
@@ -277,3 +280,5 @@ void Form1::ShowUnhandledFailure(const std::string &what)
 {
     app::ShowMessage(app::UnhandledFailureMessage(what));
 }
+
+} // namespace app

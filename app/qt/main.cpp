@@ -1,6 +1,7 @@
 // The launcher: started from the game client's folder, it takes nothing from its command line but
 // --help and --version, which print and end before any window or store work.
 #include "ClientFolderChooser.h"
+#include "EngineArguments.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
 #include "FormLooks.h"
@@ -9,7 +10,6 @@
 #include "app/core/ClientFolders.h"
 #include "app/core/LauncherCore.h"
 #include "config/BuildOptions.h"
-#include "extras/EngineArguments.h"
 #include "platform/process.h"
 
 #include <QApplication>
@@ -58,7 +58,7 @@ int guardedStep(const std::function<bool()> &step)
 {
     bool goOn = false;
     if (std::optional<std::string> failure = app::RunGuarded([&] { goOn = step(); })) {
-        Form1::ShowUnhandledFailure(*failure);
+        app::Form1::ShowUnhandledFailure(*failure);
         return 1;
     }
     return goOn ? -1 : 0;
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;
     std::unique_ptr<QApplication> application =
-        app::makeApplication(arguments.argc(), arguments.argv(), Form1::FormSize);
+        app::makeApplication(arguments.argc(), arguments.argv(), app::Form1::FormSize);
     QApplication::setApplicationName("kestrin-launcher");
     QApplication::setDesktopFileName("kestrin-launcher");
 
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     // Outside a client folder the launcher first goes to one, before Load writes anything.
     if (int code = guardedStep([&] { return app::goToClientFolder(clientFolder); }); code >= 0)
         return code;
-    Form1 form;
+    app::Form1 form;
     if (int code = guardedStep([&form] { return form.Load(); }); code >= 0)
         return code;
     form.showCentred();

@@ -19,8 +19,10 @@
 // KRL_LAUNCHER=path measures another build of the launcher; KRL_COMPARE=path starts a second
 // build in the same rotation, for the saving of a change measured in alternating runs.
 #include "TreeMemory.h"
+#include "bench/StoreSetUp.h"
 #include "config/BuildOptions.h"
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 
 #include <xcb/damage.h>
@@ -450,7 +452,7 @@ int main(int argc, char **argv)
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    settings::FirstRunFill();
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     usePrivateLibraries({programs.launcher[0], programs.form[0], programs.bare[0],
                          programs.twoViews[0], here + "/../../app/libkestrin-webview.so",
                          KRL_QT_LIBEXECS "/QtWebEngineProcess",

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -195,6 +196,29 @@ TEST(ClientFolderTest, OtherFolderIsTakenOnlyWhenItHoldsTheClient)
     EXPECT_EQ(after, QStringList{client.c_str()});
     EXPECT_EQ(now.toStdString(), client);
     EXPECT_EQ(app::rememberedFolder(), client);
+}
+
+TEST(MessageBoxTest, BoxIsWideEnoughForItsWholeCaption)
+{
+    // The shortest of the launcher's prompts, under its longest caption.
+    const QString caption = "VKRSrv Kestrin Realm Launcher";
+    int width = 0, needed = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            timer.stop();
+            QFont bold = box->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(caption);
+            width = box->width();
+            box->close();
+        }
+    });
+    timer.start();
+    app::ShowMessage("Run Launcher from vKR client folder", app::MessageIcon::Information, caption);
+    // The caption, and at least the room of a title bar's icon and three buttons.
+    EXPECT_GE(width, needed + 6 * QFontMetrics(QApplication::font()).height());
 }
 
 } // namespace

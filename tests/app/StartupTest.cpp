@@ -3,6 +3,7 @@
 // client's window is a real X window made by the test.
 #include "app/core/GameClient.h"
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/StoreTestHelpers.h"
@@ -164,7 +165,8 @@ TEST(StartupTest, AStoreThatCannotBeWrittenIsToldOnceAndTheWindowShows)
     // Root writes anything: the store is made, and the launcher runs, as an unprivileged user.
     const std::string storeFolder = std::getenv("KRL_STORE_DIR");
     const int made = storetest::asUnprivileged(storeFolder, [] {
-        settings::FirstRunFill();
+        if (settings::GameKey().fillFirstRun() != platform::kErrorSuccess)
+            return 1;
         return chmod(platform::registryStorePath().c_str(), 0400) == 0 ? 0 : 1;
     });
     if (made == storetest::kNoUnprivilegedUser)
@@ -206,7 +208,7 @@ TEST(StartupTest, ADamagedStoreIsSetAsideToldAndMadeAnew)
 {
     ClientFolder folder;
     const std::string store = platform::registryStorePath();
-    ASSERT_EQ(inChild([] { return settings::FirstRunFill() == 0 ? 0 : 1; }), 0);
+    ASSERT_EQ(inChild([] { return settings::GameKey().fillFirstRun() == 0 ? 0 : 1; }), 0);
     ASSERT_TRUE(storetest::damageIndexes(store));
     const std::string damaged = storetest::fileBytes(store);
     LauncherProcess launcher(folder);
@@ -223,7 +225,7 @@ TEST(StartupTest, ADamagedStoreIsSetAsideToldAndMadeAnew)
     EXPECT_TRUE(launcher.waitForWindow());
     EXPECT_EQ(folder.messages().size(), 1);
     // The new store holds the first-run fill.
-    EXPECT_EQ(inChild([] { return settings::ReadGameValue("Graphic").hasValue() ? 0 : 1; }), 0);
+    EXPECT_EQ(inChild([] { return settings::GameKey().read("Graphic").hasValue() ? 0 : 1; }), 0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // The window of the test's own process, made in a client folder of its own with a private store.
 // Every message box it shows is captured, as "caption|icon|prompt" with the icon "i" for the
-// information icon and "-" for none, instead of being shown.
+// information icon, "w" for the warning icon and "-" for none, instead of being shown.
 #include "ClientFolder.h"
 #include "app/qt/Form1.h"
 
@@ -31,7 +31,7 @@ QString controlName(QWidget *widget);
 QRect sliderHandle(const QSlider *slider);
 
 // Shows the window centred and waits until Activate has loaded its panel; false when it did not.
-bool showActivated(Form1 &window);
+bool showActivated(app::Form1 &window);
 
 // Returns once this process has taken in everything the X server sent it before the call, input
 // given through XTest among it, and handled what that made: a property of the window is changed
@@ -78,7 +78,7 @@ protected:
     QString focusName() const;
 
     ClientFolder folder;
-    Form1 form;
+    app::Form1 form;
     QStringList messages;
 
 private:
