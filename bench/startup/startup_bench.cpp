@@ -18,6 +18,8 @@
 //
 // KRL_LAUNCHER=path measures another build of the launcher; KRL_COMPARE=path starts a second
 // build in the same rotation, for the saving of a change measured in alternating runs.
+// KRL_BENCH_HOME=N starts every program outside a client folder, and the launcher alternately with
+// a home of N entries (in a Wine prefix, beside the client in ~/Games) and with the client alone.
 #include "TreeMemory.h"
 #include "bench/StoreSetUp.h"
 #include "config/BuildOptions.h"
@@ -293,6 +295,9 @@ struct Programs {
     std::vector<std::string> launcher, form, bare, twoViews, twoViewsLauncherSetUp;
     std::vector<std::string> other; // KRL_COMPARE: another build of the launcher, or none
     std::string folder;
+    // KRL_BENCH_HOME: where the programs start (outside a client folder), and the homes of the
+    // launcher's two slots: with many entries, and with the client alone.
+    std::string startFolder, fullHome, emptyHome;
 };
 
 std::string loadAverage()
@@ -338,24 +343,47 @@ void printRatio(const char *what, double value, double reference, const char *ta
                 value / reference, target);
 }
 
+// A home folder whose client folder is ~/Games/Kestrin Realm, with `entries` files beside it in a
+// Wine prefix, where the launcher's search reads them.
+void makeHome(const std::string &home, int entries)
+{
+    std::filesystem::create_directories(home + "/Games/Kestrin Realm");
+    std::ofstream(home + "/Games/Kestrin Realm/VKR.exe") << "MZ";
+    for (int i = 0; i < entries; ++i) {
+        const std::string folder = home + "/.wine/drive_c/filler/" + std::to_string(i / 100);
+        if (i % 100 == 0)
+            std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + std::to_string(i % 100));
+    }
+}
+
+void useHome(const std::string &home)
+{
+    if (!home.empty())
+        setenv("HOME", home.c_str(), 1);
+}
+
 void measure(const Display &display, const Programs &programs, int runs, const char *title)
 {
     std::vector<double> launcherMap, launcherPanel, formMap, formPanel, bareMap, windows;
     std::vector<double> otherMap, otherPanel;
     std::vector<double> pss[3], rss[3]; // launcher, two views, two views with its set-up
-    runOnce(display, programs.bare, programs.folder, 300, false); // warm the caches once
-    runOnce(display, programs.form, programs.folder, 300, false);
-    runOnce(display, programs.launcher, programs.folder, 300, false);
+    runOnce(display, programs.bare, programs.startFolder, 300, false); // warm the caches once
+    runOnce(display, programs.form, programs.startFolder, 300, false);
+    useHome(programs.fullHome);
+    runOnce(display, programs.launcher, programs.startFolder, 300, false);
     std::printf("%s (load average %s)\n", title, loadAverage().c_str());
     for (int i = 0; i < runs; ++i) {
-        Run a = runOnce(display, programs.launcher, programs.folder, 2500, true);
+        useHome(programs.fullHome);
+        Run a = runOnce(display, programs.launcher, programs.startFolder, 2500, true);
         if (!programs.other.empty()) {
-            Run o = runOnce(display, programs.other, programs.folder, 400, false);
+            useHome(programs.emptyHome);
+            Run o = runOnce(display, programs.other, programs.startFolder, 400, false);
             otherMap.push_back(o.mapMs);
             otherPanel.push_back(o.panelMs);
         }
-        Run f = runOnce(display, programs.form, programs.folder, 400, false);
-        Run b = runOnce(display, programs.bare, programs.folder, 300, false);
+        Run f = runOnce(display, programs.form, programs.startFolder, 400, false);
+        Run b = runOnce(display, programs.bare, programs.startFolder, 300, false);
         launcherMap.push_back(a.mapMs);
         launcherPanel.push_back(a.panelMs);
         formMap.push_back(f.mapMs);
@@ -365,8 +393,9 @@ void measure(const Display &display, const Programs &programs, int runs, const c
         pss[0].push_back(a.peak.pssMiB);
         rss[0].push_back(a.peak.rssMiB);
         if (i < 5) {
-            Run v = runOnce(display, programs.twoViews, programs.folder, 2500, true);
-            Run w = runOnce(display, programs.twoViewsLauncherSetUp, programs.folder, 2500, true);
+            Run v = runOnce(display, programs.twoViews, programs.startFolder, 2500, true);
+            Run w =
+                runOnce(display, programs.twoViewsLauncherSetUp, programs.startFolder, 2500, true);
             pss[1].push_back(v.peak.pssMiB);
             rss[1].push_back(v.peak.rssMiB);
             pss[2].push_back(w.peak.pssMiB);
@@ -390,7 +419,9 @@ void measure(const Display &display, const Programs &programs, int runs, const c
     printRatio("window mapped, controls_form / bare window:", form, reference,
                " (what the form costs)");
     if (!programs.other.empty()) {
-        printRatio("window mapped, launcher / KRL_COMPARE's:", map, median(otherMap), "");
+        printRatio(programs.fullHome.empty() ? "window mapped, launcher / KRL_COMPARE's:"
+                                             : "window mapped, full home / the client alone:",
+                   map, median(otherMap), "");
         printRatio("panel on the screen, launcher / KRL_COMPARE's:", panel, median(otherPanel), "");
     }
     std::printf("    top-level windows: launcher %.0f per run, %.0f at most (target 1)\n",
@@ -452,6 +483,19 @@ int main(int argc, char **argv)
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    programs.startFolder = programs.folder;
+    if (const char *entries = std::getenv("KRL_BENCH_HOME")) {
+        // Started outside a client folder: the launcher searches the home for the client.
+        programs.startFolder = programs.folder + "/outside";
+        std::filesystem::create_directory(programs.startFolder);
+        programs.fullHome = programs.folder + "/full-home";
+        programs.emptyHome = programs.folder + "/empty-home";
+        makeHome(programs.fullHome, std::atoi(entries));
+        makeHome(programs.emptyHome, 0);
+        setenv("XDG_CONFIG_HOME", (programs.folder + "/config").c_str(), 1); // nothing remembered
+        if (programs.other.empty())
+            programs.other = programs.launcher;
+    }
     requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     usePrivateLibraries({programs.launcher[0], programs.form[0], programs.bare[0],
                          programs.twoViews[0], here + "/../../app/libkestrin-webview.so",
