@@ -422,7 +422,9 @@ void measure(const Display &display, const Programs &programs, int runs, const c
         printRatio(programs.fullHome.empty() ? "window mapped, launcher / KRL_COMPARE's:"
                                              : "window mapped, full home / the client alone:",
                    map, median(otherMap), "");
-        printRatio("panel on the screen, launcher / KRL_COMPARE's:", panel, median(otherPanel), "");
+        printRatio(programs.fullHome.empty() ? "panel on the screen, launcher / KRL_COMPARE's:"
+                                             : "panel on the screen, full home / client alone:",
+                   panel, median(otherPanel), "");
     }
     std::printf("    top-level windows: launcher %.0f per run, %.0f at most (target 1)\n",
                 median(windows), *std::max_element(windows.begin(), windows.end()));
