@@ -5,7 +5,9 @@
 #include "EngineArguments.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
+#include "FormLooks.h"
 #include "ScreenFit.h"
+#include "SessionBus.h"
 #include "app/core/ClientFolders.h"
 #include "app/core/LauncherCore.h"
 #include "config/BuildOptions.h"
@@ -90,6 +92,7 @@ int main(int argc, char **argv)
     // and the Wine of the client's prefix, as WINE does.
     if (const char *wine = givenWine(argc, argv); wine && *wine)
         setenv("WINE", wine, 1);
+    app::skipBusStartThatCannotSucceed();
     // Outside a client folder, the search of the home folder runs while the application is built.
     app::ClientFolderDecision clientFolder;
     EngineArguments arguments(argc, argv);
@@ -101,6 +104,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName("kestrin-launcher");
 
     fontConfig.wait();
+    app::useFormFamily(fontConfig.formFamily());
     // Outside a client folder the launcher first goes to one, before Load writes anything.
     if (int code = guardedStep([&] { return app::goToClientFolder(clientFolder); }); code >= 0)
         return code;
