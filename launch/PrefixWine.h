@@ -19,11 +19,6 @@ struct PrefixWine {
 // Whether it runs 32-bit programs is not asked here (that costs a Wine start).
 PrefixWine managerWineFor(const std::string &prefix, const std::string &home);
 
-} // namespace launch
-
-namespace launch
-{
-
 // The same for the prefix that holds `clientFolder` (winePrefixFor), in $HOME.
 PrefixWine managerWineForFolder(const std::string &clientFolder);
 
