@@ -118,10 +118,10 @@ bool rememberWine(const std::string &folder, const std::string &wine)
 
 std::optional<std::string> rememberedWine(const std::string &folder)
 {
-    const std::string config = configFolder();
-    if (config.empty())
+    // Trusted as far as the folder's own file is, and only for the folder kept there.
+    if (rememberedFolder() != folder)
         return std::nullopt;
-    std::optional<std::string> content = platform::readOwnFile(config + '/' + kWineFile);
+    std::optional<std::string> content = platform::readOwnFile(configFolder() + '/' + kWineFile);
     if (!content || content->size() < 2 || content->back() != '\0')
         return std::nullopt;
     const std::size_t end = content->find('\0');

@@ -24,8 +24,8 @@ bool rememberFolder(const std::string &folder);
 // as before. False when it could not be kept.
 bool rememberWine(const std::string &folder, const std::string &wine);
 
-// The Wine kept with `folder`; nothing when none was kept with this folder (another was chosen
-// since, by a launcher that does not keep the Wine).
+// The Wine kept with `folder` while rememberedFolder() is that folder; nothing when none was kept
+// with it (another was chosen since, by a launcher that does not keep the Wine).
 std::optional<std::string> rememberedWine(const std::string &folder);
 
 } // namespace app
