@@ -3,7 +3,9 @@
 #include "Harness.h"
 #include "bench/StoreSetUp.h"
 #include "handover/HandOver.h"
+#include "launch/ClientKey.h"
 #include "launch/ClientStart.h"
+#include "launch/StoreKey.h"
 #include "platform/registry_sqlite.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
@@ -23,29 +25,29 @@ namespace
 
 const std::string kGameSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
 
-// Every value of the game key as the hand-over reads them: one listing of the key.
-winebridge::Values listedValues()
+// A key of `count` values of every type, in the one transaction of a hand-back.
+winebridge::HandBack typedKey(int count)
 {
-    winebridge::Values values;
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kGameSubKey.c_str(), 0,
-                                platform::kKeyRead, &key))
-        return values;
-    std::vector<unsigned char> data(1 << 16);
-    for (std::uint32_t index = 0;; ++index) {
-        char name[16384];
-        std::uint32_t nameLength = sizeof name, size = std::uint32_t(data.size()), type = 0;
-        if (platform::RegEnumValueA(key, index, name, &nameLength, &type, data.data(), &size))
-            break;
-        values.emplace_back(std::string(name, nameLength),
-                            std::string(reinterpret_cast<char *>(data.data()), size));
+    using namespace std::string_literals;
+    const std::uint32_t types[] = {platform::kRegSz, 2, 3, 4, 7, 11, 0};
+    winebridge::HandBack handBack{"/bench/prefix", winebridge::KeyTree{{"", {}}}};
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t type = types[i % 7];
+        const std::string number = std::to_string(i);
+        std::string data = type == 4    ? std::string(4, char(i))
+                           : type == 11 ? std::string(8, char(i))
+                           : type == 3 || type == 0
+                               ? "\x00\xff"s + number
+                               : "a text of some length " + number + (type == 7 ? "\0\0"s : "");
+        handBack.key->front().values.push_back(
+            {"Value" + std::to_string(1000000 + i), type, std::move(data)});
     }
-    platform::RegCloseKey(key);
-    return values;
+    return handBack;
 }
 
-// Export, hand-over and hand-back with `count` values in the game key, each in a store of its
-// own. The cost per value should stay flat as the key grows: each is one pass over the key.
+// Export, hand-over and hand-back with `count` values of every type in the game key, each in a
+// store of its own. The cost per value should stay flat as the key grows: each is one pass over
+// the key (the hand-back two: the game key and the last hand-back kept beside it).
 void listingGrowth(const std::string &folder)
 {
     std::printf("\n%-8s %12s %12s %12s %14s %14s %14s\n", "values", "export ms", "hand-over ms",
@@ -54,11 +56,8 @@ void listingGrowth(const std::string &folder)
         const std::string store = folder + "/growth" + std::to_string(count);
         std::filesystem::create_directory(store);
         setenv(platform::kStoreDirVariable, store.c_str(), 1);
-        platform::RegTexts texts;
-        for (int i = 0; i < count; ++i)
-            texts.emplace_back("Value" + std::to_string(1000000 + i),
-                               "a text of some length " + std::to_string(i));
-        platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts);
+        const winebridge::HandBack typed = typedKey(count);
+        requireStored(launch::mirrorHandBack(typed), "the typed key");
         const int runs = count >= 100000 ? 3 : 7;
         std::size_t exported = 0, handed = 0;
         Timing exportTime = timeSteps(runs, [&](int) {
@@ -67,13 +66,15 @@ void listingGrowth(const std::string &folder)
             exported = krreg::regFileBytes(krreg::regText(tree.keys).text).size();
         });
         Timing handOver = timeSteps(runs, [&](int) {
-            winebridge::HandOver over;
-            over.keyPath = kGameSubKey;
-            over.keyExists = true;
-            over.values = listedValues();
-            handed = winebridge::encode(over).size();
+            handed = launch::handOverMessage("VKR.exe", 3, "/games", "/state/hand-back",
+                                             launch::readClientKey(typed.prefix))
+                         .size();
         });
-        const std::string handBack = winebridge::encode(winebridge::Values(texts));
+        // Each run's hand-back changes every value, as a client that rewrote them all would.
+        winebridge::HandBack changed = typed;
+        for (winebridge::Value &value : changed.key->front().values)
+            value.data += '!';
+        const std::string handBack = winebridge::encode(changed);
         Timing handBackTime = timeSteps(runs, [&](int) {
             std::ofstream(launch::handBackFilePath(), std::ios::binary) << handBack;
             launch::TakeInHandedBackSettings();

@@ -40,10 +40,10 @@ public:
         at_ = colon + 2 + length;
         return result;
     }
-    std::optional<long> number()
+    template <typename Number = long> std::optional<Number> number()
     {
         auto text = field();
-        long value = 0;
+        Number value = 0;
         if (!text || text->empty())
             return std::nullopt;
         auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
@@ -98,11 +98,11 @@ std::optional<std::optional<KeyTree>> readTree(Reader &in, std::size_t size)
         key.values.resize(*values);
         for (Value &value : key.values) {
             auto name = in.field();
-            auto type = name ? in.number() : std::nullopt;
+            auto type = name ? in.number<std::uint32_t>() : std::nullopt;
             auto data = type ? in.field() : std::nullopt;
-            if (!data || *type < 0 || *type > 0xffffffffL)
+            if (!data)
                 return std::nullopt;
-            value = {std::move(*name), std::uint32_t(*type), std::move(*data)};
+            value = {std::move(*name), *type, std::move(*data)};
         }
     }
     return std::optional<KeyTree>(std::move(tree));

@@ -38,8 +38,7 @@ const typename Map::mapped_type *find(const Map &map, const std::string &name)
 
 // The three-way rule for one item (a value, or a key's being there): the side it comes from.
 enum class Side { Store, Wine };
-template <typename Same>
-Side pick(bool known, bool inStore, Same sameAsLast, bool &bothChanged)
+template <typename Same> Side pick(bool known, bool inStore, Same sameAsLast, bool &bothChanged)
 {
     if (!known)
         return inStore ? Side::Store : Side::Wine;

@@ -1,6 +1,7 @@
 // The per-value rule that the bridge applies at each Play, from the store's key, what Wine held
 // at the last hand-back and what Wine holds now; plain data, no Wine.
 #include "handover/OneTruth.h"
+#include "tests/support/KeyTreePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,14 @@ using winebridge::KeyTree;
 using winebridge::Value;
 using namespace std::string_literals;
 
-Value sz(const std::string &name, const std::string &text) { return {name, 1, text}; }
-Value dword(const std::string &name, char low) { return {name, 4, std::string{low, 0, 0, 0}}; }
+Value sz(const std::string &name, const std::string &text)
+{
+    return {name, 1, text};
+}
+Value dword(const std::string &name, char low)
+{
+    return {name, 4, std::string{low, 0, 0, 0}};
+}
 
 // One value of the key itself on three sides: nothing for a side without it.
 struct Row {
@@ -52,17 +59,20 @@ TEST(OneTruthTest, EachValueIsDecidedFromTheThreeSides)
          sz("Graphic", "1\0"s), false},
         {"Server1 changed in Wine only", sz("Server1", "a"), sz("Server1", "a"), sz("Server1", "b"),
          sz("Server1", "a"), false},
-        {"Server3 deleted in Wine only", sz("Server3", "a"), sz("Server3", "a"), {},
-         sz("Server3", "a"), false},
+        {"Server3 deleted in Wine only",
+         sz("Server3", "a"),
+         sz("Server3", "a"),
+         {},
+         sz("Server3", "a"),
+         false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         const winebridge::Decision decision =
             winebridge::decide(treeOf(row.store), treeOf(row.last), treeOf(row.wine));
         EXPECT_EQ(decision.wine, treeOf(row.handedOver));
-        EXPECT_EQ(decision.bothChanged,
-                  row.namedAsBothChanged ? std::vector<std::string>{"Graphic"}
-                                         : std::vector<std::string>{});
+        EXPECT_EQ(decision.bothChanged, row.namedAsBothChanged ? std::vector<std::string>{"Graphic"}
+                                                               : std::vector<std::string>{});
     }
 }
 

@@ -400,7 +400,8 @@ TEST(WineCheckTest, RealWineRunsTheBridgeAndAWineWithoutIts32BitPartDoesNot)
 // place of the first link.
 std::vector<std::string> gPlantIn;
 std::string gPlantTarget;
-const std::string kTheirHandBack = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
+const std::string kTheirHandBack = winebridge::encode(
+    winebridge::HandBack{"/their/prefix", winebridge::KeyTree{{"", {{"Graphic", 1, "0"}}}}});
 int plantLinks()
 {
     for (const std::string &folder : gPlantIn)
@@ -526,12 +527,14 @@ TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
     ASSERT_EQ(lstat(handBack.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    std::optional<winebridge::Values> values =
-        winebridge::decodeValues(storetest::fileBytes(handBack));
-    ASSERT_TRUE(values);
-    EXPECT_NE(std::find(values->begin(), values->end(),
-                        std::pair<std::string, std::string>{"Server1", "10.3.3.3"}),
-              values->end());
+    std::optional<winebridge::HandBack> back =
+        winebridge::decodeHandBack(storetest::fileBytes(handBack));
+    ASSERT_TRUE(back && back->key && !back->key->empty());
+    const std::vector<winebridge::Value> &values = back->key->front().values;
+    // As Wine holds it: a text with its terminating NUL.
+    EXPECT_NE(std::find(values.begin(), values.end(),
+                        winebridge::Value{"Server1", 1, std::string("10.3.3.3", 9)}),
+              values.end());
     // Nothing else is left beside it: the bridge's file under its own name was renamed.
     for (const auto &entry : fs::directory_iterator(fs::path(handBack).parent_path()))
         EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
