@@ -93,12 +93,12 @@ struct Changes {
 std::string changesFor(const std::optional<KeyTree> &now, const KeyTree &wanted, Changes &changes)
 {
     std::map<std::string, std::map<std::string, const Value *>> current, kept;
-    for (const Key &key : now ? *now : KeyTree{})
-        for (const Value &value : key.values)
-            current[key.path][value.name] = &value;
-    if (now)
-        for (const Key &key : *now)
-            current[key.path];
+    if (now) // pointers into `now` itself, which outlives them
+        for (const Key &key : *now) {
+            auto &values = current[key.path];
+            for (const Value &value : key.values)
+                values[value.name] = &value;
+        }
     for (const Key &key : wanted) {
         kept[key.path];
         changes.keys.emplace_back();
