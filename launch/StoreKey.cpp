@@ -97,7 +97,7 @@ RegStatus writeKey(RegKey root, const std::string &path,
 {
     if (!tree) {
         RegStatus status = RegDeleteTreeA(root, path.c_str());
-        return status == kErrorFileNotFound ? kErrorSuccess : status;
+        return status == kErrorFileNotFound ? RegStatus(kErrorSuccess) : status;
     }
     OpenKey key;
     if (RegStatus status = RegCreateKeyA(root, path.c_str(), &key.key))

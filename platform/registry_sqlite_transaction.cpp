@@ -6,6 +6,8 @@
 namespace platform
 {
 
+const bool kRegInOneTransactionIsWhole = true;
+
 RegStatus RegInOneTransaction(const std::function<RegStatus()> &work)
 {
     SqliteStore &db = SqliteStore::instance();

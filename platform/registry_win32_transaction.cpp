@@ -5,6 +5,8 @@
 namespace platform
 {
 
+const bool kRegInOneTransactionIsWhole = false;
+
 RegStatus RegInOneTransaction(const std::function<RegStatus()> &work)
 {
     return work();

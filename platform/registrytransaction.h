@@ -13,5 +13,7 @@ namespace platform
 // created when there is none. The Windows registry has no such transaction: there the calls take
 // effect one by one as `work` makes them.
 RegStatus RegInOneTransaction(const std::function<RegStatus()> &work);
+// Whether a failed RegInOneTransaction leaves the store as it was.
+extern const bool kRegInOneTransactionIsWhole;
 
 } // namespace platform

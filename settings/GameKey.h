@@ -5,6 +5,7 @@
 // player. The first-run test and fill are in GameSettings.cpp, beside the defaults they write.
 #include "handover/HandOver.h"
 #include "platform/registry.h"
+#include "platform/storefile.h"
 #include "store/ReadResult.h"
 
 #include <cstddef>
@@ -47,7 +48,17 @@ public:
 };
 
 // A failed status as the player is told it: what went wrong, its number, and where the settings
-// are kept (the store's file on Linux, the key on Windows).
+// are kept (the store's file on Linux, the key as regedit shows it on Windows); for a key that
+// Windows refuses, what to do about it.
 std::string StoreFailureText(platform::RegStatus status);
+
+// A key's path as regedit shows it in that view: a key of HKEY_LOCAL_MACHINE\SOFTWARE lies under
+// its WOW6432Node in the 32-bit view of 64-bit Windows.
+std::string RegeditKeyPath(const std::string &path, platform::RegistryView view);
+
+// A path in lines of at most `width` characters, each broken after a backslash and never within
+// a name; a name longer than a line has a line of its own. A message box would break it at a
+// blank, inside a name such as "Halvane Studios".
+std::string BreakAtSeparators(const std::string &path, std::size_t width);
 
 } // namespace settings

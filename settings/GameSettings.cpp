@@ -25,16 +25,16 @@ platform::RegStatus GameKey::fillFirstRun() const
     return writeAll(FirstRunDefaults());
 }
 
-namespace
-{
-
-bool sameNoCase(const std::string &a, const std::string &b)
+bool SameNameNoCase(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+namespace
+{
 
 // Whether every value of the key is one that the fill writes, with the fill's text, and Graphic
 // is not among them. False when the key cannot be listed whole, or holds a value that is no text.
@@ -45,11 +45,12 @@ bool holdsAnUnfinishedFill(const GameKey &key)
     if (key.readAll(values, &otherValues) != platform::kErrorSuccess || otherValues != 0)
         return false;
     return std::all_of(values.begin(), values.end(), [](const auto &value) {
-        return !sameNoCase(value.first, Graphic) &&
-               std::any_of(
-                   FirstRunDefaults().begin(), FirstRunDefaults().end(), [&](const auto &fill) {
-                       return sameNoCase(value.first, fill.first) && value.second == fill.second;
-                   });
+        return !SameNameNoCase(value.first, Graphic) &&
+               std::any_of(FirstRunDefaults().begin(), FirstRunDefaults().end(),
+                           [&](const auto &fill) {
+                               return SameNameNoCase(value.first, fill.first) &&
+                                      value.second == fill.second;
+                           });
     });
 }
 
@@ -73,7 +74,7 @@ bool GameKey::needsFirstRunFill() const
 
 platform::RegStatus GameKey::firstRun() const
 {
-    return needsFirstRunFill() ? fillFirstRun() : platform::kErrorSuccess;
+    return needsFirstRunFill() ? fillFirstRun() : platform::RegStatus(platform::kErrorSuccess);
 }
 
 } // namespace settings

@@ -29,6 +29,9 @@ inline const std::string Server1 = "Server1";
 inline const std::string Server2 = "Server2";
 inline const std::string Server3 = "Server3";
 
+// Whether two key or value names are the same as the registry compares them: letter case aside.
+bool SameNameNoCase(const std::string &a, const std::string &b);
+
 // The eleven values that the first-run fill writes, in its order, with their defaults.
 const std::vector<std::pair<std::string, std::string>> &FirstRunDefaults();
 

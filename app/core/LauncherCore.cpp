@@ -86,6 +86,14 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
     return true;
 }
 
+Message SoundBox(const extras::SoundMessage &message)
+{
+    return {message.prompt,
+            message.icon == extras::SoundMessageIcon::Warning ? MessageIcon::Warning
+                                                              : MessageIcon::Information,
+            message.title};
+}
+
 std::optional<std::string> RunGuarded(const std::function<void()> &handler)
 {
     try {

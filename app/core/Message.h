@@ -1,5 +1,6 @@
 #pragma once
-// A message to the player: a modal box with one OK button, with or without the information icon.
+// A message to the player: a modal box with one OK button, with the information icon, the warning
+// icon (for a switch that did only part of its work) or none.
 // Toolkit-free, so that both windows show the same texts, icons and captions.
 #include <string>
 
@@ -9,7 +10,7 @@ namespace app
 // The caption of every message box that is given no title of its own.
 inline constexpr const char *ApplicationTitle = "Private VKR Client Launcher";
 
-enum class MessageIcon { None, Information };
+enum class MessageIcon { None, Information, Warning };
 
 struct Message {
     std::string prompt;

@@ -69,9 +69,9 @@ private:
 
 const QColor kPurple(128, 0, 128);
 
-void showInformation(const std::string &prompt, const std::string &title)
+void showSoundMessage(const extras::SoundMessage &message)
 {
-    app::ShowMessage({prompt, app::MessageIcon::Information, title});
+    app::ShowMessage(app::SoundBox(message));
 }
 
 } // namespace
@@ -297,12 +297,12 @@ void Form1::Command5_Click()
 
 void Form1::Command1_Click()
 {
-    extras::Command1_Click(showInformation);
+    extras::Command1_Click(showSoundMessage);
 }
 
 void Form1::Command7_Click()
 {
-    extras::Command7_Click(showInformation);
+    extras::Command7_Click(showSoundMessage);
 }
 
 void Form1::guarded(const std::function<void()> &handler)

@@ -24,8 +24,11 @@ void appendToLog(const QString &prompt, MessageIcon icon, const QString &caption
     QFile log(path);
     if (!log.open(QIODevice::Append | QIODevice::WriteOnly))
         return;
-    QString line = caption + '\t' + (icon == MessageIcon::Information ? "information" : "none") +
-                   '\t' + QString(prompt).replace('\\', "\\\\").replace('\n', "\\n") + '\n';
+    const char *iconName = icon == MessageIcon::Information ? "information"
+                           : icon == MessageIcon::Warning   ? "warning"
+                                                            : "none";
+    QString line = caption + '\t' + iconName + '\t' +
+                   QString(prompt).replace('\\', "\\\\").replace('\n', "\\n") + '\n';
     log.write(line.toUtf8());
 }
 
@@ -53,9 +56,10 @@ void ShowMessage(const QString &prompt, MessageIcon icon, const QString &caption
         handler()(prompt, icon, caption);
         return;
     }
-    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
-                                                     : QMessageBox::NoIcon,
-                    caption, prompt, QMessageBox::Ok);
+    const QMessageBox::Icon shown = icon == MessageIcon::Information ? QMessageBox::Information
+                                    : icon == MessageIcon::Warning   ? QMessageBox::Warning
+                                                                     : QMessageBox::NoIcon;
+    QMessageBox box(shown, caption, prompt, QMessageBox::Ok);
     fitCaption(box, caption);
     box.exec();
 }

@@ -193,9 +193,13 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-        if (HBRUSH brush = builder_.controlColours(reinterpret_cast<HDC>(wParam),
+        if (HBRUSH brush = colours_.controlColours(reinterpret_cast<HDC>(wParam),
                                                    reinterpret_cast<HWND>(lParam)))
             return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: // the high-contrast mode among them
+        colours_.changed(window_);
         break;
     case WM_ACTIVATE:
         // Activate comes once, as the shown window first becomes active; being activated again
@@ -288,16 +292,14 @@ void Form1::Command4_Click()
 
 void Form1::Command1_Click()
 {
-    extras::Command1_Click([this](const std::string &prompt, const std::string &title) {
-        showMessage({prompt, app::MessageIcon::Information, title});
-    });
+    extras::Command1_Click(
+        [this](const extras::SoundMessage &message) { showMessage(app::SoundBox(message)); });
 }
 
 void Form1::Command7_Click()
 {
-    extras::Command7_Click([this](const std::string &prompt, const std::string &title) {
-        showMessage({prompt, app::MessageIcon::Information, title});
-    });
+    extras::Command7_Click(
+        [this](const extras::SoundMessage &message) { showMessage(app::SoundBox(message)); });
 }
 
 void Form1::unload()

@@ -20,7 +20,7 @@
 void storeGameValues(const std::map<std::string, std::string> &values)
 {
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
+    ASSERT_EQ(Reg::CreateKeyPath(path), 0);
     for (const auto &[name, text] : values)
         ASSERT_EQ(settings::GameKey().write(name, text), platform::kErrorSuccess);
 }
@@ -89,8 +89,10 @@ void WindowFixture::SetUp()
 {
     app::SetMessageHandler(
         [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
-            messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") + '|' +
-                            prompt;
+            const char *shown = icon == app::MessageIcon::Information ? "i"
+                                : icon == app::MessageIcon::Warning   ? "w"
+                                                                      : "-";
+            messages << caption + '|' + shown + '|' + prompt;
         });
 }
 
