@@ -28,6 +28,7 @@
 //   KRL_STANDIN_EXIT_MS a number: ends the program that many milliseconds after its window shows.
 // It also ends when its window is closed. Exit code 0, or 1 when the report or the write failed.
 #include "platform/win32.h"
+#include "winebridge/WideText.h"
 
 #include <cstdio>
 #include <string>
@@ -35,21 +36,13 @@
 namespace
 {
 
+using winebridge::toUtf8;
+
 const char *const kKeyPath = "SOFTWARE\\Halvane Studios\\KestrinRealm";
 const char *const kNames[] = {"Server1",     "Server2",      "Server3",    "ColorBPP",   "Music",
                               "WindowMode",  "Graphic",      "Network",    "ScreenSize", "Version",
                               "CameraSight", "CameraInvert", "MotionBlur", "MicOption"};
 constexpr UINT_PTR kExitTimer = 1;
-
-std::string toUtf8(const std::wstring &text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
 
 std::wstring fromCodePage(UINT codePage, const std::string &text)
 {
