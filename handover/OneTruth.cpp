@@ -115,6 +115,7 @@ Decision decide(const KeyTree &store, const std::optional<KeyTree> &lastHandBack
         for (const auto &entry : *side)
             paths[entry.first];
     Decision decision;
+    std::map<std::string, Key> kept; // parents first, as the tree lists them
     for (const auto &entry : paths) {
         const std::string &path = entry.first;
         const bool s = storeMap.count(path), l = lastMap.count(path), w = wineMap.count(path);
@@ -127,10 +128,17 @@ Decision decide(const KeyTree &store, const std::optional<KeyTree> &lastHandBack
         const bool keyStays =
             (pick(sides.known, s, sameAsLast, ignored) == Side::Store ? s : w) || path.empty();
         std::vector<Value> values = decideValues(sides, path, decision.bothChanged);
-        // A value kept keeps its key, and a key kept its parents (made with it in Wine).
-        if (keyStays || !values.empty())
-            decision.wine.push_back({path, std::move(values)});
+        // A value kept keeps its key, and a key kept its parents, empty where they were to go:
+        // deleting a parent in Wine would take the kept key with it.
+        if (!keyStays && values.empty())
+            continue;
+        kept[path] = {path, std::move(values)};
+        for (std::size_t cut = path.rfind('\\'); cut != std::string::npos && cut > 0;
+             cut = path.rfind('\\', cut - 1))
+            kept.try_emplace(path.substr(0, cut), Key{path.substr(0, cut), {}});
     }
+    for (auto &entry : kept)
+        decision.wine.push_back(std::move(entry.second));
     return decision;
 }
 
