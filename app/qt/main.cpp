@@ -1,54 +1,23 @@
 // The launcher: started from the game client's folder, it takes nothing from its command line but
 // --help and --version, which print and end before any window or store work.
 #include "ClientFolderChooser.h"
+#include "CommandLine.h"
+#include "DisplayRequired.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
 #include "ScreenFit.h"
 #include "app/core/LauncherCore.h"
-#include "config/BuildOptions.h"
 #include "extras/EngineArguments.h"
 #include "platform/process.h"
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace
 {
-
-const char kHelp[] =
-    "Usage: kestrin-launcher [--help | --version]\n"
-    "\n"
-    "Sets up and starts the Kestrin Realm game client, VKR.exe, for the game server at %s.\n"
-    "Run it in the client's folder. Started elsewhere, it runs in the client folder chosen\n"
-    "last, or in the one client folder found in Wine's prefixes or in ~/Games, or asks for\n"
-    "the folder.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "See kestrin-launcher(1).\n";
-
-// --help or --version: prints and gives the exit code; otherwise -1.
-int printedAndDone(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf(kHelp, build::ServerAddress);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("kestrin-launcher %s\n", KRL_PROJECT_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-    }
-    return -1;
-}
 
 // A start-up step; a failure that it does not handle ends the launcher with its message.
 int guardedStep(const std::function<bool()> &step)
@@ -65,7 +34,7 @@ int guardedStep(const std::function<bool()> &step)
 
 int main(int argc, char **argv)
 {
-    if (int code = printedAndDone(argc, argv); code >= 0)
+    if (int code = app::answerCommandLine(argc, argv); code >= 0)
         return code;
     // Before anything of the launcher's own changes it: the client and the browser opener get
     // the environment the launcher was started with.
@@ -73,8 +42,11 @@ int main(int argc, char **argv)
     EngineArguments arguments(argc, argv);
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;
-    std::unique_ptr<QApplication> application =
-        app::makeApplication(arguments.argc(), arguments.argv(), Form1::FormSize);
+    std::unique_ptr<QApplication> application;
+    {
+        app::DisplayRequired display;
+        application = app::makeApplication(arguments.argc(), arguments.argv(), Form1::FormSize);
+    }
     QApplication::setApplicationName("kestrin-launcher");
     QApplication::setDesktopFileName("kestrin-launcher");
 
