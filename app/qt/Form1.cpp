@@ -20,9 +20,12 @@
 #include "store/Reg.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <optional>
@@ -65,6 +68,14 @@ private:
 };
 
 const QColor kPurple(128, 0, 128);
+
+// The form's controls that the player acts on: the buttons and options, the sliders, the combo
+// and the address box.
+bool takesInput(QWidget *widget)
+{
+    return qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractSlider *>(widget) ||
+           qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget);
+}
 
 void showInformation(const std::string &prompt, const std::string &title)
 {
@@ -256,7 +267,7 @@ void Form1::Command4_Click()
     // The busy look lasts as long as the wait: a window shown again after Play is as before.
     struct Busy {
         app::PlayProgress progress;
-        QList<QAbstractButton *> disabled;
+        QList<QWidget *> disabled;
         QString playText;
         QAbstractButton *play;
         ~Busy()
@@ -265,16 +276,18 @@ void Form1::Command4_Click()
                 return;
             QGuiApplication::restoreOverrideCursor();
             play->setText(playText);
-            for (QAbstractButton *button : disabled)
-                button->setEnabled(true);
+            for (QWidget *control : disabled)
+                control->setEnabled(true);
         }
     } busy{{}, {}, ui->Command4->text(), ui->Command4};
     auto whileStarting = [this, &busy] {
         if (busy.progress.turnsBusy()) {
-            for (QAbstractButton *button : findChildren<QAbstractButton *>())
-                if (button->isEnabled()) {
-                    button->setEnabled(false);
-                    busy.disabled << button;
+            // Every control, not only the buttons: the settings' controls write the key, which
+            // the bridge is handing over, and the address box holds what Play wrote.
+            for (QWidget *control : findChildren<QWidget *>())
+                if (takesInput(control) && control->isEnabled()) {
+                    control->setEnabled(false);
+                    busy.disabled << control;
                 }
             ui->Command4->setText(app::PlayProgress::StartingText);
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);

@@ -585,7 +585,7 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
     struct Seen {
         bool looked = false;
         QString playText;
-        int buttons = 0, enabled = 0;
+        int controls = 0, enabled = 0;
     } seen;
     QTimer watcher; // runs only while the window's events run
     watcher.setInterval(20);
@@ -594,9 +594,9 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
             return;
         seen.looked = true;
         seen.playText = control<QPushButton>("Command4")->text();
-        for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
-            ++seen.buttons;
-            seen.enabled += button->isEnabled();
+        for (QWidget *control : inputControls()) {
+            ++seen.controls;
+            seen.enabled += control->isEnabled();
         }
         QFile(go).open(QIODevice::WriteOnly);
     });
@@ -605,15 +605,15 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
     watcher.stop();
     ASSERT_TRUE(seen.looked);
     EXPECT_EQ(seen.playText, "Starting...");
-    EXPECT_GE(seen.buttons, 11); // seven buttons and four options
+    EXPECT_EQ(seen.controls, 17);
     EXPECT_EQ(seen.enabled, 0);
     EXPECT_FALSE(form.isVisible());
     expectKeyAsStored(awaitReport(folder), "10.7.7.7");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     // Only while it waits: the window is as before once Play is over.
     EXPECT_EQ(control<QPushButton>("Command4")->text(), "Play VKR");
-    for (QAbstractButton *button : form.findChildren<QAbstractButton *>())
-        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    for (QWidget *control : inputControls())
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
 
 // Last: it loads the window, which keeps the single-instance flag for the rest of the run.
