@@ -4,6 +4,7 @@
 // that a failure ends Play with a message naming it.
 #include "clientstart.h"
 #include "handover/HandOver.h"
+#include "packagearch.h"
 #include "process.h"
 #include "registry_sqlite.h"
 #include "registry_sqlite_file.h"
@@ -337,6 +338,21 @@ bool wineLacks32BitPart(const std::string &wine, const std::string &bridge,
     return runsToSuccess({wine, "cmd", "/c", "exit", "0"}, env, log, ignored);
 }
 
+// What to do for want of Wine's 32-bit part: on Debian and alike, the commands, the i386
+// architecture added first only where dpkg does not have it yet.
+std::string wine32MissingText()
+{
+    std::string text = "Wine cannot run 32-bit programs, and the game and the launcher's Wine "
+                       "bridge are 32-bit: install Wine's 32-bit part, wine32";
+    const std::optional<std::vector<std::string>> foreign = dpkgForeignArchitectures();
+    if (!foreign)
+        return text + ".";
+    const bool i386 = std::find(foreign->begin(), foreign->end(), "i386") != foreign->end();
+    return text +
+           " (on Debian and alike, as root: " + (i386 ? "" : "dpkg --add-architecture i386 && ") +
+           "apt-get update && apt-get install wine32:i386). Then press Play VKR again.";
+}
+
 } // namespace
 
 std::string winePrefixFor(const std::string &clientFolder)
@@ -479,12 +495,7 @@ std::int64_t startGameClient(const std::string &program, int windowStyle,
     while (reply.find('\n') == std::string::npos) {
         if (ended) {
             if (wineLacks32BitPart(wine, bridge, env, log.fd))
-                throw PlatformError(
-                    "Wine cannot run 32-bit programs, and the game and the launcher's Wine "
-                    "bridge are 32-bit: install Wine's 32-bit part, wine32 (on Debian and alike, "
-                    "as root: dpkg --add-architecture i386 && apt-get update && apt-get install "
-                    "wine32:i386)" +
-                    log.named());
+                throw MendableError(wine32MissingText() + log.named());
             std::string how = WIFEXITED(status)
                                   ? "exit status " + std::to_string(WEXITSTATUS(status))
                                   : "signal " + std::to_string(WTERMSIG(status));

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/process.h"
+#include "platform/syserror.h"
 #include "platform/windowlookup.h"
 #include "settings/ClientSettings.h"
 #include "settings/GameKey.h"
@@ -82,7 +83,13 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
             return false;
         }
     }
-    settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
+    try {
+        settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
+    } catch (const platform::MendableError &failure) {
+        // The player can mend it and press Play again: no dead end.
+        showMessage({failure.what(), MessageIcon::Warning});
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A message to the player: a modal box with one OK button, with or without the information icon.
-// Toolkit-free, so that both windows show the same texts, icons and captions.
+// A message to the player: a modal box with one OK button, with or without the information icon,
+// or with the warning icon for a failure that the player can mend, after which the launcher stays
+// open. Toolkit-free, so that both windows show the same texts, icons and captions.
 #include <string>
 
 namespace app
@@ -9,7 +10,7 @@ namespace app
 // The caption of every message box that is given no title of its own.
 inline constexpr const char *ApplicationTitle = "Private VKR Client Launcher";
 
-enum class MessageIcon { None, Information };
+enum class MessageIcon { None, Information, Warning };
 
 struct Message {
     std::string prompt;

@@ -22,8 +22,11 @@ void appendToLog(const QString &prompt, MessageIcon icon, const QString &caption
     QFile log(path);
     if (!log.open(QIODevice::Append | QIODevice::WriteOnly))
         return;
-    QString line = caption + '\t' + (icon == MessageIcon::Information ? "information" : "none") +
-                   '\t' + QString(prompt).replace('\\', "\\\\").replace('\n', "\\n") + '\n';
+    const char *named = icon == MessageIcon::Information ? "information"
+                        : icon == MessageIcon::Warning   ? "warning"
+                                                         : "none";
+    QString line = caption + '\t' + named + '\t' +
+                   QString(prompt).replace('\\', "\\\\").replace('\n', "\\n") + '\n';
     log.write(line.toUtf8());
 }
 
@@ -37,6 +40,7 @@ void ShowMessage(const QString &prompt, MessageIcon icon, const QString &caption
         return;
     }
     QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
+                    : icon == MessageIcon::Warning   ? QMessageBox::Warning
                                                      : QMessageBox::NoIcon,
                     caption, prompt, QMessageBox::Ok);
     box.exec();

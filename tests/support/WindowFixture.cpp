@@ -88,8 +88,11 @@ void WindowFixture::SetUp()
 {
     app::SetMessageHandler(
         [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
-            messages << caption + '|' + (icon == app::MessageIcon::Information ? "i" : "-") + '|' +
-                            prompt;
+            messages << caption + '|' +
+                            (icon == app::MessageIcon::Information ? "i"
+                             : icon == app::MessageIcon::Warning   ? "w"
+                                                                   : "-") +
+                            '|' + prompt;
         });
 }
 

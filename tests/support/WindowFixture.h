@@ -1,7 +1,7 @@
 #pragma once
 // The window of the test's own process, made in a client folder of its own with a private store.
 // Every message box it shows is captured, as "caption|icon|prompt" with the icon "i" for the
-// information icon and "-" for none, instead of being shown.
+// information icon, "w" for the warning icon and "-" for none, instead of being shown.
 #include "ClientFolder.h"
 #include "app/qt/Form1.h"
 
