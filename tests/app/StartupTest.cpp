@@ -226,4 +226,41 @@ TEST(StartupTest, ADamagedStoreIsSetAsideToldAndMadeAnew)
     EXPECT_EQ(inChild([] { return settings::ReadGameValue("Graphic").hasValue() ? 0 : 1; }), 0);
 }
 
+// A file at the store's place that is not a store (another program's, say): never moved, and the
+// message says how to start afresh. Doing what it says, the next start makes a new store, and the
+// file moved away keeps every byte.
+TEST(StartupTest, AForeignStoreIsLeftAndTheMessageSaysHowToStartAfresh)
+{
+    ClientFolder folder;
+    const std::string store = platform::registryStorePath();
+    const std::string before = storetest::writeNonDatabase(store);
+    {
+        LauncherProcess launcher(folder);
+        ASSERT_TRUE(launcher.waitForMessages(1));
+        const std::string message = folder.messages().front().toStdString();
+        for (const std::string &part :
+             {std::string("Private VKR Client Launcher\tnone\tThe game's settings cannot be "
+                          "stored."),
+              "The settings store \"" + store +
+                  "\" is damaged or is not a settings store, and "
+                  "is left as it is.",
+              std::string(
+                  "To start afresh, move it away, to another name or folder: a new store is "
+                  "then made, with the game's settings at their defaults, and the file "
+                  "moved keeps all that it holds.")})
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        ASSERT_TRUE(waitFor([] { return closeWindowTitled("Private VKR Client Launcher"); }));
+        EXPECT_TRUE(launcher.waitForWindow());
+        EXPECT_TRUE(storetest::fileBytes(store) == before);
+    }
+    const std::string moved = store + ".not-mine";
+    ASSERT_EQ(rename(store.c_str(), moved.c_str()), 0);
+    folder.write("messages.log", "");
+    LauncherProcess launcher(folder);
+    ASSERT_TRUE(launcher.waitForWindow());
+    EXPECT_EQ(inChild([] { return settings::ReadGameValue("Graphic").hasValue() ? 0 : 1; }), 0);
+    EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
+    EXPECT_TRUE(storetest::fileBytes(moved) == before);
+}
+
 } // namespace
