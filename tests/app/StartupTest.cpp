@@ -3,8 +3,10 @@
 // client's window is a real X window made by the test.
 #include "app/core/GameClient.h"
 #include "platform/registry_sqlite.h"
+#include "platform/registry_sqlite_file.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
+#include "tests/support/Planted.h"
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/X11Windows.h"
 
@@ -261,6 +263,31 @@ TEST(StartupTest, AForeignStoreIsLeftAndTheMessageSaysHowToStartAfresh)
     EXPECT_EQ(inChild([] { return settings::ReadGameValue("Graphic").hasValue() ? 0 : 1; }), 0);
     EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
     EXPECT_TRUE(storetest::fileBytes(moved) == before);
+}
+
+// What lies at the name of the lock that first creations of the store take, and is not a file of
+// the player's own, is named for what it is, and left as it is; the window shows.
+TEST(StartupTest, WhatIsNotTheStoresOwnCreationLockIsNamedForWhatItIs)
+{
+    for (const PlantedCase &c : kPlantedCases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ClientFolder folder; // with a store folder of its own, no store in it yet
+        const std::string lock = platform::creationLockPath(platform::registryStorePath());
+        ASSERT_TRUE(plant(lock, c.kind));
+        LauncherProcess launcher(folder);
+        ASSERT_TRUE(launcher.waitForMessages(1));
+        const std::string message = folder.messages().front().toStdString();
+        const std::string named =
+            "The settings store's lock file \"" + lock + "\" is refused: it is " + c.reason + ".";
+        EXPECT_NE(message.find(named), std::string::npos) << message;
+        ASSERT_TRUE(waitFor([] { return closeWindowTitled("Private VKR Client Launcher"); }));
+        EXPECT_TRUE(launcher.waitForWindow());
+        struct stat info;
+        EXPECT_EQ(lstat(lock.c_str(), &info), 0);
+        unplant(lock);
+    }
 }
 
 } // namespace
