@@ -2,6 +2,7 @@
 #include "ui_Form1NoPictures.h"
 
 #include "ComboListPosition.h"
+#include "FormAccessible.h"
 #include "FormPalette.h"
 #include "FormPictures.h"
 #include "Messages.h"
@@ -87,6 +88,7 @@ void showInformation(const std::string &prompt, const std::string &title)
 Form1::Form1() : ui(new Ui::Form1)
 {
     Initialize();
+    app::installFormAccessibles(*this);
     QFont::insertSubstitutions("MS Sans Serif",
                                {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
     ui->setupUi(this);
@@ -166,6 +168,8 @@ void Form1::applyLooks()
     ui->Online->setAccessibleName("Server status: Online");
     ui->Account->setAccessibleName("News");
     ui->ThongBao->setAccessibleName("Vote");
+    // Not by its value, which is what it shows: by what it sets.
+    ui->Combo1->setAccessibleName("Resolution");
 
     auto *paging = new app::SliderPaging(this);
     ui->Slider1->installEventFilter(paging);
