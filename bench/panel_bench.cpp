@@ -1,9 +1,11 @@
 // The settings panel's load on a store holding the first-run defaults: six reads, and the writes
 // of the controls that the load changes, with full durability.
 #include "Harness.h"
+#include "app/qt/SettingsPanel.h"
+#include "bench/StoreSetUp.h"
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
-#include "settings/SettingsPanel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +24,7 @@ int main(int argc, char **argv)
     if (!mkdtemp(folder.data()))
         return 1;
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
-    settings::FirstRunFill();
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
 
     int writes = 0;
     Timing load = timeSteps(100, [&writes](int) {

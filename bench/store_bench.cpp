@@ -1,13 +1,16 @@
 // WriteKeyValue and ReadKeyValue as the launcher calls them (open, act, close), against the same
 // work done with one bare SQLite statement on the same file, with full durability.
 #include "Harness.h"
+#include "bench/StoreSetUp.h"
 #include "handover/HandOver.h"
-#include "platform/clientstart.h"
+#include "launch/ClientStart.h"
 #include "platform/registry_sqlite.h"
-#include "settings/ClientSettings.h"
+#include "platform/registrytransaction.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tools/krreg/RegFile.h"
+#include "tools/krreg/RegImport.h"
 
 #include <sqlite3.h>
 
@@ -74,14 +77,51 @@ void listingGrowth(const std::string &folder)
         });
         const std::string handBack = winebridge::encode(winebridge::Values(texts));
         Timing handBackTime = timeSteps(runs, [&](int) {
-            std::ofstream(platform::handBackFilePath(), std::ios::binary) << handBack;
-            settings::TakeInHandedBackSettings();
+            std::ofstream(launch::handBackFilePath(), std::ios::binary) << handBack;
+            launch::TakeInHandedBackSettings();
         });
         if (exported == 0 || handed == 0)
             std::printf("(nothing listed)\n");
         std::printf("%-8d %12.1f %12.1f %12.1f %14.2f %14.2f %14.2f\n", count, exportTime.median,
                     handOver.median, handBackTime.median, exportTime.median * 1000 / count,
                     handOver.median * 1000 / count, handBackTime.median * 1000 / count);
+    }
+}
+
+// krreg's import of a key of `count` values of every type, into a store of its own each time:
+// reading the file, and making its changes in one transaction. Linear in the values.
+void importGrowth(const std::string &folder)
+{
+    std::printf("\n%-8s %12s %12s %14s\n", "values", "read ms", "import ms", "import us/val");
+    for (int count : {1000, 10000, 100000}) {
+        static const std::pair<std::uint32_t, std::string> kinds[] = {
+            {1, "a text of some length"},
+            {2, std::string("%SystemRoot%\\realm\0", 19)},
+            {7, std::string("one\0two\0\0", 10)},
+            {4, std::string("\x2a\0\0\0", 4)},
+            {11, std::string(8, '\x11')},
+            {3, std::string("\0\xff\x10", 3)},
+            {0, ""}};
+        krreg::ExportKey key{"HKEY_LOCAL_MACHINE\\" + kGameSubKey, {}};
+        for (int i = 0; i < count; ++i) {
+            const auto &[type, data] = kinds[i % 7];
+            key.values.push_back({"Value" + std::to_string(1000000 + i), type, data});
+        }
+        const std::string file = krreg::regFileBytes(krreg::regText({key}).text);
+        krreg::ParsedRegFile parsed;
+        Timing read = timeSteps(3, [&](int) { parsed = krreg::parseRegFile(file); });
+        Timing import = timeSteps(3, [&](int run) {
+            const std::string store =
+                folder + "/import" + std::to_string(count) + "-" + std::to_string(run);
+            std::filesystem::create_directory(store);
+            setenv(platform::kStoreDirVariable, store.c_str(), 1);
+            if (platform::RegInOneTransaction([&] { return krreg::applyChanges(parsed.changes); }))
+                std::printf("(the import failed)\n");
+        });
+        if (parsed.error || parsed.changes.size() != std::size_t(count) + 1)
+            std::printf("(the file was not read whole)\n");
+        std::printf("%-8d %12.1f %12.1f %14.2f\n", count, read.median, import.median,
+                    (read.median + import.median) * 1000 / count);
     }
 }
 
@@ -95,7 +135,7 @@ int main()
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     std::string path = settings::GameKeyPath;
     Reg::CreateKeyPath(path);
-    settings::FirstRunFill();
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     const int writes = 400, reads = 4000;
 
     Timing regWrite = timeSteps(writes, [](int i) {
@@ -172,6 +212,7 @@ int main()
     report("PRAGMA quick_check alone", quick);
     report("PRAGMA integrity_check alone", full);
     listingGrowth(folder);
+    importGrowth(folder);
     std::filesystem::remove_all(folder);
     return 0;
 }

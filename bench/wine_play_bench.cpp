@@ -7,10 +7,11 @@
 //
 // The prefix is build/bench/wineprefix, made on the first run (not timed).
 #include "Harness.h"
-#include "platform/clientstart.h"
+#include "bench/StoreSetUp.h"
+#include "launch/ClientStart.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
-#include "settings/ClientSettings.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 
 #include <chrono>
@@ -72,6 +73,17 @@ void wineStart()
     waitpid(pid, nullptr, 0);
 }
 
+// The launcher's own Play of the client; a Play that fails ends the bench with its message.
+void startThroughBridge()
+{
+    try {
+        launch::StartGameClient("VKR.exe", platform::kShowMaximized);
+    } catch (const std::exception &failure) {
+        std::fprintf(stderr, "Play failed: %s\n", failure.what());
+        std::exit(1);
+    }
+}
+
 struct Bench {
     fs::path folder, report;
 
@@ -80,10 +92,10 @@ struct Bench {
     std::pair<double, double> play(bool throughBridge)
     {
         fs::remove(report);
-        fs::remove(platform::handBackFilePath());
+        fs::remove(launch::handBackFilePath());
         const Clock::time_point began = Clock::now();
         if (throughBridge)
-            settings::StartGameClient("VKR.exe", platform::kShowMaximized);
+            startThroughBridge();
         else
             wineStart();
         const double started = msSince(began);
@@ -122,19 +134,23 @@ int main(int argc, char **argv)
     setenv("KRL_STANDIN_EXIT_MS", "0", 1);
     setenv("WINEPREFIX", KRL_BENCH_PREFIX, 1);
     setenv("WINEDEBUG", "-all", 1);
-    settings::FirstRunFill();
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     for (const std::string &name : {settings::Server1, settings::Server2, settings::Server3})
-        settings::WriteGameValue(name, "203.0.113.7");
+        requireStored(settings::GameKey().write(name, "203.0.113.7"), "the server address");
     if (!fs::exists(fs::path(KRL_BENCH_PREFIX) / "system.reg")) {
         std::printf("making the prefix %s\n", KRL_BENCH_PREFIX);
         run("WINEDLLOVERRIDES=mscoree,mshtml= wineboot -i >/dev/null 2>&1; wineserver -w");
+        if (!fs::exists(fs::path(KRL_BENCH_PREFIX) / "system.reg")) {
+            std::fprintf(stderr, "Wine could not make the prefix %s\n", KRL_BENCH_PREFIX);
+            return 1;
+        }
     }
     fs::current_path(bench.folder);
 
     for (bool cold : {false, true}) {
         std::vector<double> started[2], read[2];
         if (!cold) { // a server kept running, and one Play untimed to bring up Wine's desktop
-            run("wineserver -p");
+            run("wineserver -p"); // a server already running serves as well
             bench.play(true);
             bench.settle();
         }

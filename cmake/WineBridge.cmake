@@ -8,13 +8,19 @@ if(NOT KRL_MINGW_CXX)
 endif()
 include(ExternalProject)
 set(KRL_WINE_BRIDGE_FILE ${PROJECT_BINARY_DIR}/app/kestrin-winebridge.exe)
-# With the tests, the Windows stand-in client too.
+# With the tests or the benches (every build with the window), the Windows stand-in client too:
+# the Wine Play bench runs it as the client.
+if(KRL_BUILD_TESTS OR NOT KRL_CORE_ONLY)
+    set(KRL_WINSTANDIN ON)
+else()
+    set(KRL_WINSTANDIN OFF)
+endif()
 set(KRL_WINSTANDIN_FILE ${PROJECT_BINARY_DIR}/winebridge-win32/winstandin/vkr-winstandin.exe)
 ExternalProject_Add(winebridge-exe
     SOURCE_DIR ${PROJECT_SOURCE_DIR}/winebridge
     BINARY_DIR ${PROJECT_BINARY_DIR}/winebridge-win32
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw32.cmake
-               -DCMAKE_BUILD_TYPE=Release -DKRL_WINSTANDIN=${KRL_BUILD_TESTS}
+               -DCMAKE_BUILD_TYPE=Release -DKRL_WINSTANDIN=${KRL_WINSTANDIN}
     INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different
                     <BINARY_DIR>/kestrin-winebridge.exe ${KRL_WINE_BRIDGE_FILE}
     BUILD_ALWAYS ON

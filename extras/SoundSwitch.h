@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace extras
 {
@@ -24,17 +25,42 @@ inline constexpr const char *SoundSwitchTitle = "vKR Sound Remover";
 inline constexpr const char *SoundsDisabledMessage = "All sounds has been disabled";
 inline constexpr const char *SoundsOnMessage = "All sounds has been turned on";
 
-// Each tries the four renames in order, skipping every one that fails (old name missing, new
-// name taken, no access). They return how many renames were made.
-int TurnOffAllSound();
-int TurnOnAllSound();
+// An entry that a press could not rename: its name as the platform writes it, and why.
+struct SoundRenameFailure {
+    std::string entry;
+    std::string reason;
+};
 
-// Shows a message with the information icon under a title; the window supplies it.
-using ShowInformation = std::function<void(const std::string &prompt, const std::string &title)>;
+// What one press did. An entry whose old name is missing is in the state asked for already (the
+// second press, or a client without it): it counts as neither renamed nor failed.
+struct SoundSwitchReport {
+    int renamed = 0;
+    std::vector<SoundRenameFailure> notRenamed;
+};
 
-// "Turn off all sound" and "Turn on all sound": the four renames, each failure passed over, then
-// the message whatever happened; a failure to show it is passed over too.
-void Command1_Click(const ShowInformation &show);
-void Command7_Click(const ShowInformation &show);
+// Each tries the four renames in order, skipping every one that fails (new name taken, no
+// access, in use) and going on with the next; what was renamed stays renamed.
+SoundSwitchReport TurnOffAllSound();
+SoundSwitchReport TurnOnAllSound();
+
+enum class SoundMessageIcon { Information, Warning };
+
+struct SoundMessage {
+    std::string prompt;
+    SoundMessageIcon icon = SoundMessageIcon::Information;
+    std::string title = SoundSwitchTitle;
+};
+
+// The box after a press: the plain text with the information icon when nothing failed, else a
+// warning that names each entry not renamed and why.
+SoundMessage SoundSwitchMessage(bool turnedOff, const SoundSwitchReport &report);
+
+// Shows the message; the window supplies it.
+using ShowSoundMessage = std::function<void(const SoundMessage &message)>;
+
+// "Turn off all sound" and "Turn on all sound": the four renames, then the message; a failure to
+// show it is passed over.
+void Command1_Click(const ShowSoundMessage &show);
+void Command7_Click(const ShowSoundMessage &show);
 
 } // namespace extras

@@ -1,15 +1,18 @@
 // krreg's export of arbitrary names and values: either it refuses, or the file, read the way
-// regedit reads it, holds exactly the keys and values it was given: no key or value more, none
-// less, none changed.
+// regedit reads it and as krreg's import reads it, holds exactly the keys and values it was
+// given: no key or value more, none less, none changed. The input's own bytes go through the
+// import's reader too, which must give changes or a fault with its place, and nothing else.
 //
 //   build-fuzz/fuzz/regfile_fuzz -max_total_time=600 build-fuzz/corpus/regfile
 #include "tests/support/RegFileReader.h"
 #include "tools/krreg/RegFile.h"
+#include "tools/krreg/RegImport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 
 namespace
@@ -32,10 +35,41 @@ std::string readBack(const std::string &bytes)
     return regfile::withoutFinalNul(regfile::utf8OfUtf16(le));
 }
 
+// What an import of the file makes of the keys, as regfile::read gives them.
+regfile::Keys imported(const std::vector<krreg::Change> &changes)
+{
+    regfile::Keys keys;
+    std::map<std::string, regfile::Entry> *current = nullptr;
+    for (const krreg::Change &change : changes) {
+        if (change.kind != krreg::Change::Kind::SetValue) {
+            current =
+                change.kind == krreg::Change::Kind::CreateKey ? &keys[change.key.full()] : nullptr;
+            continue;
+        }
+        bool text = change.type == 1 || change.type == 2 || change.type == 7;
+        (*current)[change.name] = {change.type,
+                                   text ? regfile::withoutFinalNul(change.data) : change.data};
+    }
+    return keys;
+}
+
+// Any bytes: changes, or a fault at a place of the file.
+void readAnyBytes(const std::uint8_t *data, std::size_t size)
+{
+    krreg::ParsedRegFile parsed =
+        krreg::parseRegFile(std::string(reinterpret_cast<const char *>(data), size));
+    if (parsed.error && (parsed.error->line == 0 || parsed.error->column == 0 ||
+                         parsed.error->message.empty() || !parsed.changes.empty())) {
+        std::fprintf(stderr, "a fault without its place, or with changes\n");
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    readAnyBytes(data, size);
     FuzzedDataProvider input(data, size);
     std::vector<krreg::ExportKey> keys;
     std::set<std::string> paths;
@@ -76,9 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     krreg::RegText text = krreg::regText(keys);
     if (!text.refusal.empty())
         return 0;
-    const auto read = regfile::read(krreg::regFileBytes(text.text));
+    const std::string bytes = krreg::regFileBytes(text.text);
+    const auto read = regfile::read(bytes);
     if (!read || !(*read == expected)) {
         std::fprintf(stderr, "the file does not carry exactly what it was given\n");
+        std::abort();
+    }
+    krreg::ParsedRegFile parsed = krreg::parseRegFile(bytes);
+    if (parsed.error || !(imported(parsed.changes) == expected)) {
+        std::fprintf(stderr, "an import of the file does not give what it was given\n");
         std::abort();
     }
     return 0;

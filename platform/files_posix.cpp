@@ -24,10 +24,26 @@ void deleteFile(const std::string &name)
         throwSystemError("unlink(\"" + name + "\")", errno);
 }
 
-bool renameNoReplace(const std::string &from, const std::string &to)
+RenameResult renameEntry(const std::string &from, const std::string &to)
 {
     // A plain rename() would replace an existing file or empty folder at the new name.
-    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    const int error = errno;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: // a folder on the way is a file: the entry is not there either
+        return {RenameResult::Missing, {}};
+    case EEXIST:
+        return {RenameResult::NameTaken, {}};
+    default:
+        return {RenameResult::Failed, systemErrorText(error)};
+    }
+}
+
+bool renameNoReplace(const std::string &from, const std::string &to)
+{
+    return renameEntry(from, to).kind == RenameResult::Renamed;
 }
 
 std::string nativePath(const std::string &backslashPath)

@@ -20,9 +20,26 @@ void deleteFile(const std::string &name)
         throwSystemError("DeleteFileA(\"" + name + "\")", static_cast<int>(GetLastError()), name);
 }
 
+RenameResult renameEntry(const std::string &from, const std::string &to)
+{
+    if (MoveFileA(from.c_str(), to.c_str())) // fails when the new name exists
+        return {};
+    const DWORD error = GetLastError();
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return {RenameResult::Missing, {}};
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return {RenameResult::NameTaken, {}};
+    default:
+        return {RenameResult::Failed, systemErrorText(static_cast<int>(error), from)};
+    }
+}
+
 bool renameNoReplace(const std::string &from, const std::string &to)
 {
-    return MoveFileA(from.c_str(), to.c_str()) != 0; // fails when the new name exists
+    return renameEntry(from, to).kind == RenameResult::Renamed;
 }
 
 std::string nativePath(const std::string &backslashPath)

@@ -34,6 +34,8 @@ void keepStartEnvironment();
 std::vector<std::string> startEnvironment();
 // Pointers to the entries, ending in a null pointer, for posix_spawn.
 std::vector<char *> environmentPointers(std::vector<std::string> &entries);
+// Whether the file is a Windows program (it starts with "MZ"), which runs through Wine.
+bool isWindowsProgram(const std::string &path);
 #endif
 
 } // namespace platform

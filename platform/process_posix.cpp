@@ -45,17 +45,6 @@ bool endsWithExe(const std::string &name)
                                name.compare(name.size() - 4, 4, ".EXE") == 0);
 }
 
-bool isWindowsProgram(const std::string &path)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    char magic[2] = {};
-    bool windows = read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
-    close(fd);
-    return windows;
-}
-
 } // namespace
 
 void keepStartEnvironment()
@@ -83,6 +72,17 @@ std::vector<char *> environmentPointers(std::vector<std::string> &entries)
         pointers.push_back(entry.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+bool isWindowsProgram(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char magic[2] = {};
+    bool windows = read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+    close(fd);
+    return windows;
 }
 
 std::int64_t runCommandLine(const std::string &commandLine, int windowStyle)

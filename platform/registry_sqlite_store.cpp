@@ -302,6 +302,13 @@ RegStatus SqliteStore::stepDone(sqlite3_stmt *stmt)
 SqliteTransaction::SqliteTransaction(SqliteStore &store) : store_(store), db_(store.db())
 {
     store_.releaseReads();
+    if (db_ && !sqlite3_get_autocommit(db_)) {
+        // Inside RegInOneTransaction: this joins the transaction open, which commits or rolls
+        // back the whole.
+        begun_ = kErrorSuccess;
+        joined_ = done_ = true;
+        return;
+    }
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     begun_ = rc == SQLITE_OK ? kErrorSuccess : store_.fail(rc);
 }
@@ -314,6 +321,8 @@ SqliteTransaction::~SqliteTransaction()
 
 RegStatus SqliteTransaction::commit()
 {
+    if (joined_)
+        return kErrorSuccess;
     done_ = true;
     int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
@@ -356,6 +365,11 @@ std::optional<StoreSetAside> takeStoreSetAside()
 std::string storeFilePath()
 {
     return registryStorePath();
+}
+
+RegistryView registryView()
+{
+    return RegistryView::StoreFile;
 }
 
 } // namespace platform

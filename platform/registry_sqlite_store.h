@@ -107,7 +107,8 @@ private:
     RegStatus status_;
 };
 
-// A write transaction that rolls back unless committed. A damaged file found inside it closes
+// A write transaction that rolls back unless committed; inside one open already, it is part of
+// that one. A damaged file found inside it closes
 // the connection, and then there is nothing left to roll back.
 class SqliteTransaction
 {
@@ -126,6 +127,7 @@ private:
     sqlite3 *db_;
     RegStatus begun_;
     bool done_ = false;
+    bool joined_ = false; // part of a transaction open already
 };
 
 } // namespace platform

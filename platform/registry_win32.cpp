@@ -113,6 +113,14 @@ std::string storeFilePath()
     return {};
 }
 
+RegistryView registryView()
+{
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(GetCurrentProcess(), &wow64))
+        return RegistryView::Windows; // the view cannot be told: the key as this program names it
+    return wow64 ? RegistryView::Wow64 : RegistryView::Windows;
+}
+
 StoreRefusal lastStoreRefusal()
 {
     return {};

@@ -13,6 +13,13 @@ namespace platform
 // The file that holds the store; empty on Windows, and on Linux without a home.
 std::string storeFilePath();
 
+// Which store this process reaches, as the player would look for it: a file of the launcher's
+// own (Linux), the registry as regedit shows it (32-bit Windows), or, for this 32-bit program on
+// 64-bit Windows (IsWow64Process), the registry's 32-bit view, whose HKLM\SOFTWARE keys regedit
+// shows under WOW6432Node.
+enum class RegistryView { StoreFile, Windows, Wow64 };
+RegistryView registryView();
+
 // Why this process's last attempt to reach the store failed. `file` names the file or folder at
 // fault (the store, its folder, or the lock file of its first creation); `reason` is one of the
 // texts below, or empty where the status says it all. All empty after an attempt that worked.

@@ -12,14 +12,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A failure that the player can mend, whose text says how (install a missing part, say): the
-// launcher tells it with the warning icon and stays open, instead of ending.
-class MendableError : public PlatformError
-{
-public:
-    using PlatformError::PlatformError;
-};
-
 // The system's text for an error number (errno on POSIX, GetLastError on Windows). Where the
 // system's text has a place for what failed ("Bad EXE format for %1."), `subject` (a file name,
 // say) fills it; without a subject the place is left out with its wording ("Bad EXE format.").

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot of the window under a dark desktop theme (GTK's Adwaita dark,
+# Takes docs/linux.md's screenshot of the window under a dark desktop theme (GTK's Adwaita dark,
 # through Qt's GTK platform theme): the demo's client folder, site and server on loopback, in a
 # network namespace and on an X server of the script's own, after "Check Status".
 #   scripts/screenshot_dark.sh [out.png]    (default docs/screenshot-dark.png); run as root.

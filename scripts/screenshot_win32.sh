@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the Windows launcher: kestrin-launcher.exe under Wine on a private
-# Xvfb display, in a throw-away client folder, after "Check Status" against a web server of its own
-# on the server's address. Runs in a network namespace of its own, so it needs root.
-#   scripts/screenshot_win32.sh [out.png [dpi]]   (default docs/screenshot-win32.png at 96 DPI)
+# Takes docs/windows.md's pictures of the Windows launcher: kestrin-launcher.exe under Wine on a
+# private Xvfb display, in a throw-away client folder, after "Check Status" against a web server of
+# its own on the server's address. Runs in a network namespace of its own, so it needs root.
+#   scripts/screenshot_win32.sh [out.png [dpi [colours.reg]]]
+# (default docs/screenshot-win32.png at 96 DPI, in Wine's own colours). A colour scheme, such as
+# tests/support/colours-highcontrast-black.reg, is set in the prefix for the picture and the
+# colours that were there are put back after it.
 # Needs the Windows build (build-win32) and, for the click, the native build's xclick tool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot-win32.png}
 dpi=${2:-96}
+scheme=${3:-}
 [ "${KRL_IN_NAMESPACE:-}" ] || exec unshare -n env KRL_IN_NAMESPACE=1 "$0" "$@"
 ip link set lo up
 command -v scrot >/dev/null || { scripts/setup.sh; apt-get install -y -qq scrot >/dev/null; }
@@ -18,8 +22,19 @@ export WINEPREFIX="$PWD/build-win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES=
 . scripts/lib/xserver.sh
 startOwnXServer
 client=$(mktemp -d)
+colours=$client.colours.reg
+restoreColours() {
+    [ -f "$colours" ] || return 0
+    wine reg delete 'HKCU\Control Panel\Colors' /f >/dev/null 2>&1 || true
+    wine reg import "$(winepath -w "$colours")" >/dev/null 2>&1 || true
+    rm -f "$colours"
+}
 trap 'kill $server 2>/dev/null || true; wine reg delete "HKCU\Control Panel\Desktop" /v LogPixels /f \
-    >/dev/null 2>&1; wineserver -k 2>/dev/null || true; stopOwnXServer; rm -rf "$client"' EXIT
+    >/dev/null 2>&1; restoreColours; wineserver -k 2>/dev/null || true; stopOwnXServer; rm -rf "$client"' EXIT
+if [ -n "$scheme" ]; then
+    wine reg export 'HKCU\Control Panel\Colors' "$(winepath -w "$colours")" /y >/dev/null 2>&1
+    wine reg import "$(winepath -w "$scheme")" >/dev/null 2>&1
+fi
 /usr/bin/python3 -m http.server 80 --bind 127.0.0.80 --directory demo-site >/dev/null 2>&1 &
 server=$!
 # Left to Wine (no window manager here), the X window holds the caption and border as well.

@@ -46,6 +46,42 @@ RegStatus GameKey::writeAll(const winebridge::Values &values) const
     return Reg::CreateKeyWithValues(path, values); // one commit: all of them, or none
 }
 
+namespace
+{
+
+// Short enough for a message box never to break a line of the key itself: Wine's boxes give
+// their text about 250 pixels, which a line of 40 characters of the key overruns, and break a
+// longer line at a blank or before a backslash.
+constexpr std::size_t kKeyLineWidth = 28;
+
+} // namespace
+
+std::string RegeditKeyPath(const std::string &path, RegistryView view)
+{
+    const std::string software = "HKEY_LOCAL_MACHINE\\SOFTWARE\\";
+    if (view != RegistryView::Wow64 || !SameNameNoCase(path.substr(0, software.size()), software))
+        return path;
+    return path.substr(0, software.size()) + "WOW6432Node\\" + path.substr(software.size());
+}
+
+std::string BreakAtSeparators(const std::string &path, std::size_t width)
+{
+    std::string text, line;
+    std::size_t begin = 0;
+    while (begin < path.size()) {
+        std::size_t end = path.find('\\', begin);
+        end = end == std::string::npos ? path.size() : end + 1; // the backslash ends its part
+        const std::string part = path.substr(begin, end - begin);
+        if (!line.empty() && line.size() + part.size() > width) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += part;
+        begin = end;
+    }
+    return text + line;
+}
+
 std::string StoreFailureText(RegStatus status)
 {
     std::string reason;
@@ -71,6 +107,17 @@ std::string StoreFailureText(RegStatus status)
         break;
     }
     std::string text = reason + " (error " + std::to_string(status) + ")";
+    const RegistryView view = registryView();
+    if (view != RegistryView::StoreFile) {
+        text += "\nThe key, as regedit shows it:\n" +
+                BreakAtSeparators(RegeditKeyPath(GameKeyPath, view), kKeyLineWidth);
+        // Windows gives a program run with other rights, or by another account, another copy of
+        // the key: the launcher and the client must share one.
+        if (status == kErrorAccessDenied)
+            text += "\n\nStart the launcher the same way as you start the game client (with the "
+                    "same account, and both as administrator or neither), and see README.txt.";
+        return text;
+    }
     const std::string file = storeFilePath();
     if (file.empty())
         return text + "\nThe key: " + GameKeyPath;

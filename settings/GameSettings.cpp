@@ -10,16 +10,6 @@
 namespace settings
 {
 
-ReadResult ReadGameValue(const std::string &name)
-{
-    return GameKey().read(name);
-}
-
-platform::RegStatus WriteGameValue(const std::string &name, const std::string &text)
-{
-    return GameKey().write(name, text);
-}
-
 const std::vector<std::pair<std::string, std::string>> &FirstRunDefaults()
 {
     static const std::vector<std::pair<std::string, std::string>> defaults = {
@@ -30,15 +20,12 @@ const std::vector<std::pair<std::string, std::string>> &FirstRunDefaults()
     return defaults;
 }
 
-platform::RegStatus FirstRunFill()
+platform::RegStatus GameKey::fillFirstRun() const
 {
-    return GameKey().writeAll(FirstRunDefaults());
+    return writeAll(FirstRunDefaults());
 }
 
-namespace
-{
-
-bool sameNoCase(const std::string &a, const std::string &b)
+bool SameNameNoCase(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -46,44 +33,48 @@ bool sameNoCase(const std::string &a, const std::string &b)
            });
 }
 
+namespace
+{
+
 // Whether every value of the key is one that the fill writes, with the fill's text, and Graphic
 // is not among them. False when the key cannot be listed whole, or holds a value that is no text.
-bool holdsAnUnfinishedFill()
+bool holdsAnUnfinishedFill(const GameKey &key)
 {
     winebridge::Values values;
     std::size_t otherValues = 0;
-    if (GameKey().readAll(values, &otherValues) != platform::kErrorSuccess || otherValues != 0)
+    if (key.readAll(values, &otherValues) != platform::kErrorSuccess || otherValues != 0)
         return false;
     return std::all_of(values.begin(), values.end(), [](const auto &value) {
-        return !sameNoCase(value.first, Graphic) &&
-               std::any_of(
-                   FirstRunDefaults().begin(), FirstRunDefaults().end(), [&](const auto &fill) {
-                       return sameNoCase(value.first, fill.first) && value.second == fill.second;
-                   });
+        return !SameNameNoCase(value.first, Graphic) &&
+               std::any_of(FirstRunDefaults().begin(), FirstRunDefaults().end(),
+                           [&](const auto &fill) {
+                               return SameNameNoCase(value.first, fill.first) &&
+                                      value.second == fill.second;
+                           });
     });
 }
 
 } // namespace
 
-bool FirstRunTestHolds()
+bool GameKey::needsFirstRunFill() const
 {
     // Three reads, each compared with one error text; they hold only where Graphic stores such a
     // text. A key that cannot be opened (no value) is a store that has never had the key, and
     // without the fill nothing the player chooses could ever be stored.
-    ReadResult first = ReadGameValue(Graphic);
-    ReadResult second = ReadGameValue(Graphic);
-    ReadResult third = ReadGameValue(Graphic);
+    ReadResult first = read(Graphic);
+    ReadResult second = read(Graphic);
+    ReadResult third = read(Graphic);
     if (first == Reg::RegErrorText(platform::kErrorCantOpen) ||
         second == Reg::RegErrorText(platform::kErrorBadKey) ||
         third == Reg::RegErrorText(platform::kErrorCantRead) || !first.hasValue())
         return true;
     // The read's blanks: the key has no Graphic (or a Graphic of blanks, which the list tells).
-    return first == std::string(Reg::kReadBufferLength, ' ') && holdsAnUnfinishedFill();
+    return first == std::string(Reg::kReadBufferLength, ' ') && holdsAnUnfinishedFill(*this);
 }
 
-platform::RegStatus FirstRun()
+platform::RegStatus GameKey::firstRun() const
 {
-    return FirstRunTestHolds() ? FirstRunFill() : platform::kErrorSuccess;
+    return needsFirstRunFill() ? fillFirstRun() : platform::kErrorSuccess;
 }
 
 } // namespace settings

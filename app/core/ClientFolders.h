@@ -3,6 +3,8 @@
 // the home folder): the folder the player chose last, else a client found where Windows games
 // under Wine live, else the player is asked. Toolkit-free; the window side only shows the chooser.
 #include <cstddef>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,12 @@ namespace app
 // True when `folder` holds the client's executable as an ordinary file.
 bool holdsClient(const std::string &folder);
 
-// Folders below `home` that hold the client: Wine prefixes in the home folder (~/.wine*, and the
-// folders where Wine game managers keep their prefixes) and ~/Games. Symbolic links inside are
+// Folders below `home` that hold the client: Wine's own prefixes (~/.wine*), the prefixes that the
+// game managers keep (Bottles, also sandboxed, PlayOnLinux, Heroic, Steam's in every library that
+// Steam names) and ~/Games (Lutris's games, or a client folder itself). Symbolic links inside are
 // not followed (a prefix's dosdevices lead to the whole file system), a client folder's own
-// subfolders are not searched, and the walk is bounded in depth and in the number of entries it
-// reads, so that a large home folder costs a bounded time. Sorted, each folder once.
+// subfolders are not searched, and the walk is bounded by the number of entries it reads, not by
+// depth, so that a large home folder costs a bounded time. Sorted, each folder once.
 std::vector<std::string> findClientFolders(const std::string &home);
 
 // How many folder entries findClientFolders reads at most.
@@ -33,8 +36,33 @@ struct ClientFolderChoice {
     std::vector<std::string> found;
 };
 
-// The working directory, then the remembered folder, then the search in the user's home.
+// Where the launcher is to run: the working directory, then the remembered folder, then the
+// search in the user's home. The first two are decided at once; the search, when it is needed,
+// runs on a worker thread from construction on, so that it overlaps the building of the
+// application object, and choice() waits for it.
+class ClientFolderDecision
+{
+public:
+    ClientFolderDecision();
+    ClientFolderChoice choice();
+
+private:
+    std::optional<ClientFolderChoice> decided_;
+    std::future<std::vector<std::string>> search_;
+};
+
+// The same, decided in one call.
 ClientFolderChoice chooseClientFolder();
+
+// How the chooser names a found client folder: the game manager whose prefix holds it (empty
+// when it is in none), the prefix's name, and the client's folder inside the prefix as Windows
+// shows it ("C:\Games\KR"), or below the manager's folder of games.
+struct ClientFolderLabel {
+    std::string manager;
+    std::string prefix;
+    std::string inside;
+};
+ClientFolderLabel describeClientFolder(const std::string &folder, const std::string &home);
 
 // Makes `folder` the working directory, as if the launcher had been started there; throws
 // PlatformError when it cannot.

@@ -1,5 +1,7 @@
 #include "LauncherConfig.h"
 
+#include "platform/ownfiles.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -57,24 +59,15 @@ std::string rememberedFolderFile()
 std::optional<std::string> rememberedFolder()
 {
     // Only the player's own choice: a regular file of theirs in a folder of theirs. What another
-    // user put there (a shared XDG_CONFIG_HOME) would have Play start their program; a fifo would
-    // hang the start, so it is opened without blocking and judged by what was opened.
+    // user put there (a shared XDG_CONFIG_HOME) would have Play start their program; a fifo hung
+    // the start (readOwnFile opens without blocking and judges what it opened).
     const std::string path = rememberedFolderFile();
     if (path.empty() || !isOwnFolder(configFolder()))
         return std::nullopt;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::optional<std::string> read = platform::readOwnFile(path);
+    if (!read)
         return std::nullopt;
-    struct stat info {
-    };
-    std::string content;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
-        char buffer[4096];
-        ssize_t got;
-        while ((got = read(fd, buffer, sizeof buffer)) > 0 && content.size() < 65536)
-            content.append(buffer, std::size_t(got));
-    }
-    close(fd);
+    std::string content = std::move(*read);
     // One line: the folder's absolute path. A path may hold any byte but NUL, line feeds too.
     if (content.empty() || content.back() != '\n')
         return std::nullopt;

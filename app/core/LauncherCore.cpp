@@ -1,12 +1,12 @@
 #include "LauncherCore.h"
 
 #include "GameClient.h"
+#include "launch/ClientStart.h"
+#include "launch/LaunchFailure.h"
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/process.h"
-#include "platform/syserror.h"
 #include "platform/windowlookup.h"
-#include "settings/ClientSettings.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/StoreProblems.h"
@@ -34,8 +34,8 @@ bool Load(const LoadSteps &steps)
     steps.StartStatusProbe();
     steps.FillServerAddressBox();
     steps.PointWebPanes();
-    settings::TakeInHandedBackSettings();
-    TellStoreState(steps.showMessage, settings::FirstRun());
+    launch::TakeInHandedBackSettings();
+    TellStoreState(steps.showMessage, settings::GameKey().firstRun());
     return true;
 }
 
@@ -84,13 +84,21 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
         }
     }
     try {
-        settings::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
-    } catch (const platform::MendableError &failure) {
+        launch::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
+    } catch (const launch::MendableLaunchFailure &failure) {
         // The player can mend it and press Play again: no dead end.
         showMessage({failure.what(), MessageIcon::Warning});
         return false;
     }
     return true;
+}
+
+Message SoundBox(const extras::SoundMessage &message)
+{
+    return {message.prompt,
+            message.icon == extras::SoundMessageIcon::Warning ? MessageIcon::Warning
+                                                              : MessageIcon::Information,
+            message.title};
 }
 
 std::optional<std::string> RunGuarded(const std::function<void()> &handler)

@@ -3,6 +3,7 @@
 // messages, "Play VKR", and the message for a failure that nothing handled. The windows supply
 // the steps that need their controls and the way a message is shown.
 #include "Message.h"
+#include "extras/SoundSwitch.h"
 #include "platform/registry.h"
 
 #include <functional>
@@ -54,6 +55,10 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
                     const std::function<void()> &whileStarting = {});
 
 Message UnwrittenAddressMessage(const std::string &valueName, platform::RegStatus status);
+
+// The sound switch's message as the launcher's box: the plain text with the information icon, a
+// switch that did only part of its work with the warning icon.
+Message SoundBox(const extras::SoundMessage &message);
 
 // Runs a handler, catching what it does not handle, for every window and start-up: the failure's
 // text, or nothing when the handler ran through.

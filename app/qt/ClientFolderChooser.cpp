@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,9 +23,34 @@ const char *kLead = "The launcher runs in the game client's folder, the folder t
 const char *kSeveral = "It found these; choose one, or pick another folder.";
 const char *kNone = "It found none in Wine's prefixes or in ~/Games; pick the folder.";
 
-QString shown(const std::string &folder)
+QString shown(const std::string &text)
 {
-    return QString::fromLocal8Bit(folder.c_str());
+    return QString::fromLocal8Bit(text.c_str());
+}
+
+// One line for a found folder: whose prefix it is and where the client is inside it; the full
+// path is the item's data and its tooltip.
+QListWidgetItem *folderItem(const std::string &folder)
+{
+    const ClientFolderLabel label =
+        describeClientFolder(folder, QDir::homePath().toLocal8Bit().toStdString());
+    QString text = shown(label.inside);
+    if (!label.manager.empty())
+        text = QString("%1 \u00b7 %2 \u2014 %3")
+                   .arg(shown(label.manager), shown(label.prefix), text.isEmpty() ? "." : text);
+    auto *item = new QListWidgetItem(text);
+    item->setData(Qt::UserRole, shown(folder));
+    item->setToolTip(shown(folder));
+    return item;
+}
+
+// The item of `folder`, when it is listed.
+QListWidgetItem *listed(const QListWidget *list, const QString &folder)
+{
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->data(Qt::UserRole).toString() == folder)
+            return list->item(row);
+    return nullptr;
 }
 
 } // namespace
@@ -41,8 +67,11 @@ ClientFolderChooser::ClientFolderChooser(const std::vector<std::string> &found, 
     list_ = new QListWidget(this);
     list_->setObjectName("foundFolders");
     list_->setAccessibleName("Client folders found");
+    // Long paths are cut in the middle, where a prefix's folders are alike, never scrolled to.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setTextElideMode(Qt::ElideMiddle);
     for (const std::string &folder : found)
-        list_->addItem(shown(folder));
+        list_->addItem(folderItem(folder));
     layout->addWidget(list_);
     note_ = new QLabel(this);
     note_->setObjectName("note");
@@ -73,7 +102,7 @@ ClientFolderChooser::ClientFolderChooser(const std::vector<std::string> &found, 
 std::string ClientFolderChooser::chosenFolder() const
 {
     const QListWidgetItem *item = list_->currentItem();
-    return item ? item->text().toLocal8Bit().toStdString() : std::string();
+    return item ? item->data(Qt::UserRole).toString().toLocal8Bit().toStdString() : std::string();
 }
 
 void ClientFolderChooser::offerFolder(const QString &folder)
@@ -85,10 +114,12 @@ void ClientFolderChooser::offerFolder(const QString &folder)
         return;
     }
     note_->hide();
-    const QList<QListWidgetItem *> listed = list_->findItems(path, Qt::MatchExactly);
-    if (listed.isEmpty())
-        list_->addItem(path);
-    list_->setCurrentItem(listed.isEmpty() ? list_->item(list_->count() - 1) : listed.front());
+    QListWidgetItem *item = listed(list_, path);
+    if (!item) {
+        item = folderItem(path.toLocal8Bit().toStdString());
+        list_->addItem(item);
+    }
+    list_->setCurrentItem(item);
 }
 
 void ClientFolderChooser::browse()
@@ -103,9 +134,9 @@ void ClientFolderChooser::updateOk()
     ok_->setEnabled(list_->currentItem() != nullptr);
 }
 
-bool goToClientFolder()
+bool goToClientFolder(ClientFolderDecision &decision)
 {
-    ClientFolderChoice choice = chooseClientFolder();
+    ClientFolderChoice choice = decision.choice();
     if (choice.kind == ClientFolderChoice::Here)
         return true;
     if (choice.kind == ClientFolderChoice::Ask) {

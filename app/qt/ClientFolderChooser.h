@@ -13,6 +13,8 @@ class QPushButton;
 namespace app
 {
 
+class ClientFolderDecision;
+
 class ClientFolderChooser : public QDialog
 {
     Q_OBJECT
@@ -37,9 +39,9 @@ private:
 };
 
 // Where the launcher is to run: the working directory when it holds the client, else the folder
-// chosen by chooseClientFolder() or by the player, who is asked before anything is written. It
+// that `decision` found or the one the player chooses, who is asked before anything is written. It
 // becomes the working directory; a folder the player chose is remembered. False when the player
 // cancelled: the missing-client message has been shown and the launcher is to end.
-bool goToClientFolder();
+bool goToClientFolder(ClientFolderDecision &decision);
 
 } // namespace app

@@ -6,18 +6,18 @@
 #include "FormPalette.h"
 #include "FormPictures.h"
 #include "Messages.h"
+#include "SettingsPanel.h"
 #include "SliderPaging.h"
+#include "StatusPanel.h"
 #include "TabOrder.h"
 #include "TextFit.h"
+#include "WebLinks.h"
 #include "app/core/KeyRule.h"
 #include "app/core/LauncherCore.h"
 #include "app/core/PlayProgress.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
-#include "extras/WebLinks.h"
-#include "net/StatusPanel.h"
 #include "platform/visualstyles.h"
-#include "settings/SettingsPanel.h"
 #include "store/Reg.h"
 
 #include <QAbstractButton>
@@ -30,6 +30,9 @@
 #include <QScreen>
 
 #include <optional>
+
+namespace app
+{
 
 namespace
 {
@@ -78,9 +81,9 @@ bool takesInput(QWidget *widget)
            qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget);
 }
 
-void showInformation(const std::string &prompt, const std::string &title)
+void showSoundMessage(const extras::SoundMessage &message)
 {
-    app::ShowMessage({prompt, app::MessageIcon::Information, title});
+    app::ShowMessage(app::SoundBox(message));
 }
 
 } // namespace
@@ -311,12 +314,12 @@ void Form1::Command5_Click()
 
 void Form1::Command1_Click()
 {
-    extras::Command1_Click(showInformation);
+    extras::Command1_Click(showSoundMessage);
 }
 
 void Form1::Command7_Click()
 {
-    extras::Command7_Click(showInformation);
+    extras::Command7_Click(showSoundMessage);
 }
 
 void Form1::guarded(const std::function<void()> &handler)
@@ -336,3 +339,5 @@ void Form1::ShowUnhandledFailure(const std::string &what)
 {
     app::ShowMessage(app::UnhandledFailureMessage(what));
 }
+
+} // namespace app

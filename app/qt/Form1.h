@@ -25,8 +25,8 @@ class SettingsPanel;
 }
 namespace app
 {
+
 class TabOrder;
-}
 
 class Form1 : public QWidget
 {
@@ -85,3 +85,5 @@ private:
     bool played_ = false;
     bool painted_ = false;
 };
+
+} // namespace app

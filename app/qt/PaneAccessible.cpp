@@ -1,6 +1,6 @@
 #include "PaneAccessible.h"
 
-#include "extras/WebPane.h"
+#include "WebPane.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

@@ -3,11 +3,12 @@
 #include "ClientFolderChooser.h"
 #include "CommandLine.h"
 #include "DisplayRequired.h"
+#include "EngineArguments.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
 #include "ScreenFit.h"
+#include "app/core/ClientFolders.h"
 #include "app/core/LauncherCore.h"
-#include "extras/EngineArguments.h"
 #include "platform/process.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ int guardedStep(const std::function<bool()> &step)
 {
     bool goOn = false;
     if (std::optional<std::string> failure = app::RunGuarded([&] { goOn = step(); })) {
-        Form1::ShowUnhandledFailure(*failure);
+        app::Form1::ShowUnhandledFailure(*failure);
         return 1;
     }
     return goOn ? -1 : 0;
@@ -39,22 +40,25 @@ int main(int argc, char **argv)
     // Before anything of the launcher's own changes it: the client and the browser opener get
     // the environment the launcher was started with.
     platform::keepStartEnvironment();
+    // Outside a client folder, the search of the home folder runs while the application is built.
+    app::ClientFolderDecision clientFolder;
     EngineArguments arguments(argc, argv);
     // After the engine's arguments, which change the environment that fontconfig reads.
     FontConfigLoad fontConfig;
     std::unique_ptr<QApplication> application;
     {
         app::DisplayRequired display;
-        application = app::makeApplication(arguments.argc(), arguments.argv(), Form1::FormSize);
+        application =
+            app::makeApplication(arguments.argc(), arguments.argv(), app::Form1::FormSize);
     }
     QApplication::setApplicationName("kestrin-launcher");
     QApplication::setDesktopFileName("kestrin-launcher");
 
     fontConfig.wait();
     // Outside a client folder the launcher first goes to one, before Load writes anything.
-    if (int code = guardedStep(app::goToClientFolder); code >= 0)
+    if (int code = guardedStep([&] { return app::goToClientFolder(clientFolder); }); code >= 0)
         return code;
-    Form1 form;
+    app::Form1 form;
     if (int code = guardedStep([&form] { return form.Load(); }); code >= 0)
         return code;
     form.showCentred();

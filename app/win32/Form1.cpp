@@ -159,10 +159,16 @@ bool Form1::swallowsKey(const MSG &message) const
 
 LRESULT CALLBACK Form1::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrA(
-            window, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA *>(lParam)->lpCreateParams));
+    // The form takes its window with WM_NCCREATE, the first message that carries the form, so
+    // that it sees every message from there on, WM_CREATE among them, and not only those after
+    // CreateWindowExA has returned. The few before it (WM_GETMINMAXINFO) and those after
+    // WM_DESTROY are the system's.
+    if (message == WM_NCCREATE) {
+        auto *created =
+            static_cast<Form1 *>(reinterpret_cast<const CREATESTRUCTA *>(lParam)->lpCreateParams);
+        created->window_ = window;
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
     auto *form = reinterpret_cast<Form1 *>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (!form || !form->window_)
         return DefWindowProcA(window, message, wParam, lParam);
@@ -187,9 +193,13 @@ LRESULT Form1::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-        if (HBRUSH brush = builder_.controlColours(reinterpret_cast<HDC>(wParam),
+        if (HBRUSH brush = colours_.controlColours(reinterpret_cast<HDC>(wParam),
                                                    reinterpret_cast<HWND>(lParam)))
             return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE: // the high-contrast mode among them
+        colours_.changed(window_);
         break;
     case WM_ACTIVATE:
         // Activate comes once, as the shown window first becomes active; being activated again
@@ -282,16 +292,14 @@ void Form1::Command4_Click()
 
 void Form1::Command1_Click()
 {
-    extras::Command1_Click([this](const std::string &prompt, const std::string &title) {
-        showMessage({prompt, app::MessageIcon::Information, title});
-    });
+    extras::Command1_Click(
+        [this](const extras::SoundMessage &message) { showMessage(app::SoundBox(message)); });
 }
 
 void Form1::Command7_Click()
 {
-    extras::Command7_Click([this](const std::string &prompt, const std::string &title) {
-        showMessage({prompt, app::MessageIcon::Information, title});
-    });
+    extras::Command7_Click(
+        [this](const extras::SoundMessage &message) { showMessage(app::SoundBox(message)); });
 }
 
 void Form1::unload()

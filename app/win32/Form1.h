@@ -5,6 +5,7 @@
 // through a guard) and Activate (once, when the window first becomes active after it is shown;
 // it loads the settings panel).
 #include "FormBuilder.h"
+#include "FormColours.h"
 #include "NetPanes.h"
 #include "PanelBinding.h"
 #include "app/core/Message.h"
@@ -56,6 +57,7 @@ private:
 
     HINSTANCE instance_;
     FormBuilder builder_;
+    FormColours colours_;
     HWND window_ = nullptr;
     Controls controls_{};
     PanelBinding panel_{controls_};

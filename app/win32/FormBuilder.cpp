@@ -18,9 +18,6 @@ using form1::Kind;
 
 constexpr const char *kPictureBoxClass = "KestrinPictureBox";
 constexpr const char *kWebPaneClass = "KestrinWebPane";
-constexpr COLORREF kPurple = RGB(128, 0, 128);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kComboListHeight = 120; // the open list, below the closed box
 
 HWND formOf(HWND container)
@@ -339,26 +336,6 @@ int FormBuilder::indexOf(HWND control)
 {
     int index = GetDlgCtrlID(control) - form1::kFirstControlId;
     return index >= 0 && index < form1::ControlCount ? index : -1;
-}
-
-HBRUSH FormBuilder::controlColours(HDC dc, HWND control) const
-{
-    int index = indexOf(control);
-    if (index < 0)
-        return nullptr;
-    const form1::ControlSpec &spec = kControls[index];
-    COLORREF text = GetSysColor(COLOR_BTNTEXT);
-    if (spec.kind == Kind::Frame && index != form1::Frame1)
-        text = kPurple; // the frames of the settings and of the status panel
-    else if (index == form1::Text1)
-        text = kRed;
-    else if (index == form1::Option1 || index == form1::Option2)
-        text = kBlack;
-    else if (spec.kind == Kind::Combo || spec.kind == Kind::WebPane)
-        return nullptr;
-    SetTextColor(dc, text);
-    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    return GetSysColorBrush(COLOR_BTNFACE);
 }
 
 } // namespace win32ui

@@ -1,7 +1,7 @@
 #pragma once
 // Makes the Win32 window's controls from the form's table (Form1Controls.h, made from
 // app/qt/Form1.ui): classes and styles per kind, places, texts, fonts, pictures, the tooltip, and
-// the tab order as the z-order of each container. It also gives the controls their colours.
+// the tab order as the z-order of each container. FormColours gives the controls their colours.
 #include "app/win32/Form1Controls.h"
 #include "platform/win32.h"
 
@@ -25,10 +25,6 @@ public:
     // The tooltips, made once the window shows: nobody hovers before, and each is a window of
     // its own that would delay the first show.
     void createToolTips(HWND form, const Controls &controls);
-
-    // The answer to WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT and WM_CTLCOLORBTN for a control of the
-    // window; nullptr leaves the control's own colours.
-    HBRUSH controlColours(HDC dc, HWND control) const;
 
     HFONT font(bool bold) const { return bold ? bold_ : regular_; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The launcher's message boxes in the Win32 window: modal, one OK button, with the information
-// icon or none.
+// icon, the warning icon or none.
 #include "app/core/Message.h"
 #include "platform/win32.h"
 

@@ -4,9 +4,9 @@
 // Win32 window: the one place where the window hands them their work. Each pane is a child window
 // at its place in the form, hosting the system's web browser control.
 #include "FormBuilder.h"
-#include "extras/WebBrowserPane.h"
-#include "net/Win32StatusPanel.h"
-#include "net/WinsockSocket.h"
+#include "WebBrowserPane.h"
+#include "Win32StatusPanel.h"
+#include "WinsockSocket.h"
 
 #include <memory>
 

@@ -12,8 +12,10 @@
 //
 //   startup_bench [runs]      (default 10; needs port 80 on the web site's address for the pages)
 #include "TreeMemory.h"
+#include "bench/StoreSetUp.h"
 #include "config/BuildOptions.h"
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 
 #include <xcb/damage.h>
@@ -380,7 +382,7 @@ int main(int argc, char **argv)
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    settings::FirstRunFill();
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     serveSite(KRL_DEMO_SITE);
 
     Display display;

@@ -3,9 +3,9 @@
 //
 //   two_views                  Chromium's defaults, the views linked in
 //   two_views --launcher-set-up   the launcher's panes: its engine library and its set-up
+#include "app/qt/EngineArguments.h"
+#include "app/qt/WebPane.h"
 #include "config/BuildOptions.h"
-#include "extras/EngineArguments.h"
-#include "extras/WebPane.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -3,6 +3,7 @@
 // keeps the folder chosen. The real program runs in an empty folder with a home of the test's
 // own; the chooser is driven in the test's process, where its list can be read.
 #include "tests/support/ClientFolder.h"
+#include "app/core/ClientFolders.h"
 #include "app/core/LauncherConfig.h"
 #include "app/qt/ClientFolderChooser.h"
 #include "app/qt/Messages.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -111,15 +113,17 @@ bool choose(const std::function<void(app::ClientFolderChooser &)> &player)
         }
     });
     timer.start();
-    return app::goToClientFolder();
+    app::ClientFolderDecision decision;
+    return app::goToClientFolder(decision);
 }
 
-QStringList listed(app::ClientFolderChooser &chooser)
+// The folders that the chooser offers (each row's full path), or what its rows show.
+QStringList listed(app::ClientFolderChooser &chooser, int role = Qt::UserRole)
 {
     QStringList rows;
     auto *list = chooser.findChild<QListWidget *>("foundFolders");
     for (int row = 0; list && row < list->count(); ++row)
-        rows << list->item(row)->text();
+        rows << list->item(row)->data(role).toString();
     return rows;
 }
 
@@ -131,9 +135,14 @@ TEST(ClientFolderTest, FolderChosenAmongSeveralIsEnteredAndRememberedUntilItHasG
     ClientFolder started;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(started.path());
-    QStringList rows;
+    QStringList rows, shown, tips;
+    bool sideways = true;
     const bool entered = choose([&](app::ClientFolderChooser &chooser) {
         rows = listed(chooser);
+        shown = listed(chooser, Qt::DisplayRole);
+        tips = listed(chooser, Qt::ToolTipRole);
+        sideways = chooser.findChild<QListWidget *>("foundFolders")->horizontalScrollBarPolicy() !=
+                   Qt::ScrollBarAlwaysOff;
         QWidget *list = chooser.findChild<QListWidget *>("foundFolders");
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
@@ -142,6 +151,11 @@ TEST(ClientFolderTest, FolderChosenAmongSeveralIsEnteredAndRememberedUntilItHasG
     QDir::setCurrent(previous);
     ASSERT_TRUE(entered);
     EXPECT_EQ(rows, (QStringList{first.c_str(), second.c_str()}));
+    // Each row says whose prefix holds the client and where in it; the full path is on hover.
+    EXPECT_EQ(shown,
+              (QStringList{"Wine \u00b7 .wine \u2014 C:\\Games\\KR", "~/Games/KestrinRealm"}));
+    EXPECT_EQ(tips, rows);
+    EXPECT_FALSE(sideways);
     EXPECT_EQ(now.toStdString(), second);
     EXPECT_EQ(app::rememberedFolder(), second);
 
@@ -232,6 +246,29 @@ TEST(ClientFolderTest, ARememberedFolderIsTakenOnlyFromThePlayersOwnFile)
         ASSERT_TRUE(launcher.waitForWindow());
         EXPECT_EQ(launcherFolder(launcher).toStdString(), c.expected);
     }
+}
+
+TEST(MessageBoxTest, BoxIsWideEnoughForItsWholeCaption)
+{
+    // The shortest of the launcher's prompts, under its longest caption.
+    const QString caption = "VKRSrv Kestrin Realm Launcher";
+    int width = 0, needed = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            timer.stop();
+            QFont bold = box->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(caption);
+            width = box->width();
+            box->close();
+        }
+    });
+    timer.start();
+    app::ShowMessage("Run Launcher from vKR client folder", app::MessageIcon::Information, caption);
+    // The caption, and at least the room of a title bar's icon and three buttons.
+    EXPECT_GE(width, needed + 6 * QFontMetrics(QApplication::font()).height());
 }
 
 } // namespace

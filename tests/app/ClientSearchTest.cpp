@@ -3,10 +3,12 @@
 // a home folder of the test's own.
 #include "app/core/ClientFolders.h"
 #include "app/core/LauncherConfig.h"
+#include "app/core/SteamLibraries.h"
 #include "tests/support/FakeHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -37,7 +39,17 @@ private:
     fs::path previous_;
 };
 
-TEST_F(ClientSearchTest, FindsClientsInWinePrefixesAndGamesOnly)
+// Steam's library list as Steam writes it: the first library is Steam's own folder.
+void writeLibraryFolders(const FakeHome &home, const std::string &steam, const std::string &library)
+{
+    fs::create_directories(home / (steam + "/steamapps"));
+    std::ofstream(home / (steam + "/steamapps/libraryfolders.vdf"))
+        << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << home / steam
+        << "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"1\"\n\t\t}\n\t}\n"
+        << "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" << library << "\"\n\t}\n}\n";
+}
+
+TEST_F(ClientSearchTest, FindsClientsWhereWineAndTheGameManagersKeepPrefixes)
 {
     struct Case {
         const char *where;
@@ -50,10 +62,19 @@ TEST_F(ClientSearchTest, FindsClientsInWinePrefixesAndGamesOnly)
         {"Games/kestrin-realm/drive_c/Program Files (x86)/Halvane Studios/KestrinRealm", true},
         {".local/share/wineprefixes/kr/drive_c/Games/KestrinRealm", true},
         {".local/share/bottles/bottles/Games/drive_c/Program Files/Halvane/KR", true},
+        {".var/app/com.usebottles.bottles/data/bottles/bottles/KR/drive_c/Games/KR", true},
         {".PlayOnLinux/wineprefix/KR/drive_c/Games/KR", true},
-        // Too deep for the bounded walk, and places that are no prefix.
-        {".wine/drive_c/a/b/c/d/e/KR", false},
-        {"Games/a/b/c/d/e/f/KR", false},
+        {"Games/Heroic/Prefixes/default/KestrinRealm/drive_c/Program Files (x86)/Halvane "
+         "Studios/KestrinRealm",
+         true},
+        {".local/share/Steam/steamapps/compatdata/2871203948/pfx/drive_c/Games/KR", true},
+        {".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/7/pfx/"
+         "drive_c/KR",
+         true},
+        // Depth is no bound: a client deep in a prefix is found.
+        {".wine/drive_c/a/b/c/d/e/f/g/KR", true},
+        {"Games/a/b/c/d/e/f/KR", true},
+        // Places that are no prefix.
         {"Documents/KestrinRealm", false},
         {".cache/KestrinRealm", false},
         // Wine's own system folder is not searched.
@@ -64,6 +85,74 @@ TEST_F(ClientSearchTest, FindsClientsInWinePrefixesAndGamesOnly)
         FakeHome fresh;
         const std::string folder = fresh.plantClient(c.where);
         EXPECT_EQ(app::findClientFolders(fresh.path()), c.found ? Folders{folder} : Folders{});
+    }
+}
+
+TEST_F(ClientSearchTest, FindsClientsInEverySteamLibraryThatSteamNames)
+{
+    // A second library on another disk, as Steam lists it; the link ~/.steam/steam leads to the
+    // same Steam folder, which is read once.
+    FakeHome disk;
+    writeLibraryFolders(home, ".local/share/Steam", disk / "SteamLibrary");
+    fs::create_directories(home / ".steam");
+    fs::create_directory_symlink(home / ".local/share/Steam", home / ".steam/steam");
+    const std::string own = home.plantClient(".local/share/Steam/steamapps/compatdata/1/pfx/KR");
+    const std::string other =
+        disk.plantClient("SteamLibrary/steamapps/compatdata/2/pfx/drive_c/Games/KR");
+    Folders both{own, other};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(app::findClientFolders(home.path()), both);
+    EXPECT_EQ(app::steamLibraries(home.path()),
+              (Folders{home / ".local/share/Steam", disk / "SteamLibrary"}));
+}
+
+TEST(SteamLibrariesTest, PathsAreReadFromTheLibraryListWithItsEscapesUndone)
+{
+    struct Case {
+        const char *text;
+        Folders paths;
+    };
+    const Case cases[] = {
+        {"\"libraryfolders\" { \"0\" { \"path\" \"/a\" } \"1\" { \"PATH\" \"/b c\" } }",
+         {"/a", "/b c"}},
+        {"\"libraryfolders\" { \"0\" { \"path\" \"D:\\\\Steam \\\"x\\\"\" } }",
+         {"D:\\Steam \"x\""}},
+        // A block named path, a comment and a text cut short name no library.
+        {"\"path\" { \"a\" \"b\" } // \"path\" \"/c\"\n \"path\" \"/d", {"/d"}},
+        {"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(app::libraryPathsInVdf(c.text), c.paths) << c.text;
+}
+
+TEST(ClientFolderLabelTest, FoundFolderIsNamedByItsManagerPrefixAndPlaceInside)
+{
+    const std::string home = "/home/p";
+    struct Case {
+        const char *folder;
+        const char *manager, *prefix, *inside;
+    };
+    const Case cases[] = {
+        {"/home/p/.wine/drive_c/Games/KR", "Wine", ".wine", "C:\\Games\\KR"},
+        {"/home/p/.local/share/wineprefixes/kr/drive_c/KR", "Wine", "kr", "C:\\KR"},
+        {"/home/p/.local/share/bottles/bottles/Games/drive_c/KR", "Bottles", "Games", "C:\\KR"},
+        {"/home/p/.var/app/com.usebottles.bottles/data/bottles/bottles/B/drive_c/KR", "Bottles",
+         "B", "C:\\KR"},
+        {"/home/p/.PlayOnLinux/wineprefix/KR/drive_c/KR", "PlayOnLinux", "KR", "C:\\KR"},
+        {"/home/p/Games/Heroic/Prefixes/default/Kestrin/drive_c/KR", "Heroic", "Kestrin", "C:\\KR"},
+        {"/home/p/Games/kestrin-realm/drive_c/Program Files/KR", "Lutris", "kestrin-realm",
+         "C:\\Program Files\\KR"},
+        {"/mnt/SteamLibrary/steamapps/compatdata/42/pfx/drive_c/KR", "Steam", "42", "C:\\KR"},
+        // Not in a prefix: the folder, from the home folder when it is below it.
+        {"/home/p/Games/KestrinRealm", "", "", "~/Games/KestrinRealm"},
+        {"/opt/KR", "", "", "/opt/KR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const app::ClientFolderLabel label = app::describeClientFolder(c.folder, home);
+        EXPECT_EQ(label.manager, c.manager);
+        EXPECT_EQ(label.prefix, c.prefix);
+        EXPECT_EQ(label.inside, c.inside);
     }
 }
 
@@ -84,15 +173,17 @@ TEST_F(ClientSearchTest, FollowsNoLinksListsEachFolderOnceAndSkipsWhatIsNoClient
 
 TEST_F(ClientSearchTest, LargeHomeIsReadOnlyUpToTheEntryBudget)
 {
-    // More entries in a prefix than the walk reads: it stops, finding what it met before.
+    // More entries in a prefix than the walk reads: it stops, finding what it met before, and it
+    // met the shallow folders of every place first, so one crowded prefix hides no other.
     const std::string early = home.plantClient(".wine/drive_c/KR");
     const std::string crowded = home / ".wine/drive_c/B/C/";
     fs::create_directories(crowded);
     std::ofstream(crowded + "0") << "";
     for (std::size_t i = 1; i < app::MaxSearchEntries + 10; ++i)
         fs::create_hard_link(crowded + "0", crowded + std::to_string(i));
-    home.plantClient("Games/KR");
-    EXPECT_EQ(app::findClientFolders(home.path()), Folders{early});
+    home.plantClient(".wine/drive_c/B/C/D/KR"); // below the crowded folder: never reached
+    const std::string games = home.plantClient("Games/KR");
+    EXPECT_EQ(app::findClientFolders(home.path()), (Folders{early, games}));
 }
 
 TEST_F(ClientSearchTest, ChoiceIsTheWorkingFolderTheRememberedOneTheOneFoundOrThePlayers)

@@ -2,6 +2,7 @@
 // that reports what it read from the store; a real Windows client is beyond this machine.
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/Processes.h"
@@ -163,8 +164,8 @@ TEST(LaunchProgramTest, ClientThatCannotRunEndsTheLauncherWithAMessage)
     EXPECT_TRUE(message.contains("VKR.exe") && message.contains("Exec format error"))
         << message.toStdString();
     EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
-    EXPECT_EQ(settings::ReadGameValue("Server1"), "127.0.0.80"); // written before the start failed
-    EXPECT_EQ(settings::ReadGameValue("Server3"), "127.0.0.80");
+    EXPECT_EQ(settings::GameKey().read("Server1"), "127.0.0.80"); // written before the start failed
+    EXPECT_EQ(settings::GameKey().read("Server3"), "127.0.0.80");
 }
 
 TEST(LaunchProgramTest, WindowsClientWithoutWineEndsTheLauncherWithAMessage)
@@ -197,7 +198,7 @@ TEST(LaunchProgramTest, ExitAndTheCloseBoxEndTheProgramWritingNothing)
         else
             ASSERT_TRUE(clickInLauncher(kExit, ended));
         EXPECT_EQ(launcher.waitForExit(), 0);
-        EXPECT_EQ(settings::ReadGameValue("Server1"), std::string(255, ' '));
+        EXPECT_EQ(settings::GameKey().read("Server1"), std::string(255, ' '));
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
         EXPECT_TRUE(folder.messages().isEmpty());
     }

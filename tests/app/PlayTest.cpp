@@ -3,13 +3,14 @@
 // machine.
 #include "app/core/LauncherCore.h"
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 
-#include "extras/WebPane.h"
+#include "app/qt/WebPane.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -30,7 +31,7 @@ void fillStore()
 {
     std::string path = settings::GameKeyPath;
     Reg::CreateKeyPath(path);
-    settings::WriteGameValue("Graphic", "3");
+    ASSERT_EQ(settings::GameKey().write("Graphic", "3"), platform::kErrorSuccess);
 }
 
 bool processGone(pid_t pid)
@@ -83,7 +84,7 @@ TEST_F(PlayTest, WritesTheBoxAsItStandsAndStartsTheClient)
         EXPECT_FALSE(form.isVisible()); // the window is unloaded
         const std::string expected = text.toLocal8Bit().toStdString();
         for (const char *name : {"Server1", "Server2", "Server3"})
-            EXPECT_EQ(settings::ReadGameValue(name), expected) << name;
+            EXPECT_EQ(settings::GameKey().read(name), expected) << name;
         QStringList report = folder.awaitStandInReport();
         ASSERT_GE(report.size(), 5);
         EXPECT_EQ(report[1], "cwd=" + QDir(folder.path()).canonicalPath());
@@ -122,7 +123,7 @@ TEST_F(PlayTest, AnAddressThatCannotBeWrittenShowsWhyAndStartsNoClient)
             garbage.assign(2048, 'z');
             std::ofstream(platform::registryStorePath(), std::ios::binary) << garbage;
         }
-        Form1 window;
+        app::Form1 window;
         ASSERT_TRUE(window.Load());
         ASSERT_TRUE(showActivated(window));
         if (garbage.empty()) {
@@ -149,7 +150,7 @@ TEST_F(PlayTest, AnAddressThatCannotBeWrittenShowsWhyAndStartsNoClient)
         if (!garbage.empty())
             EXPECT_TRUE(storetest::fileBytes(platform::registryStorePath()) == garbage);
         else
-            EXPECT_FALSE(settings::ReadGameValue("Server1").hasValue()); // the key not made
+            EXPECT_FALSE(settings::GameKey().read("Server1").hasValue()); // the key not made
     }
     messages.clear();
 }
@@ -185,7 +186,7 @@ TEST_F(PlayTest, WithoutTheBrowserEngineThePanesSaySoAndPlayStillWorks)
 TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)
 {
     start();
-    settings::WriteGameValue("Server1", "before");
+    ASSERT_EQ(settings::GameKey().write("Server1", "before"), platform::kErrorSuccess);
     for (bool folderNamedSo : {false, true}) {
         if (folderNamedSo) {
             ASSERT_TRUE(QDir(folder.path()).mkdir("VKR.exe"));
@@ -196,8 +197,8 @@ TEST_F(PlayTest, WithoutTheClientEveryPressShowsTheMessageAndChangesNothing)
     const QString missing = "VKRSrv Kestrin Realm Launcher|i|Run Launcher from vKR client folder";
     EXPECT_EQ(messages, QStringList(6, missing));
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(settings::ReadGameValue("Server1"), "before");
-    EXPECT_EQ(settings::ReadGameValue("Server2"), std::string(255, ' '));
+    EXPECT_EQ(settings::GameKey().read("Server1"), "before");
+    EXPECT_EQ(settings::GameKey().read("Server2"), std::string(255, ' '));
 }
 
 // Start-up's word on the store: a first-run fill that failed (on a full disk, say) is told as a

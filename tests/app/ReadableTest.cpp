@@ -2,10 +2,10 @@
 // (CTest runs it under a dark GTK theme, at the desktop's scale and at QT_SCALE_FACTOR=2 on the
 // 1280x1024 test screen): the form's own colours with enough contrast, a window that fits the
 // screen at the largest scale that does, texts not cut, and the names a screen reader reads.
+#include "app/qt/EngineArguments.h"
 #include "app/qt/Form1.h"
 #include "app/qt/FormPalette.h"
 #include "app/qt/ScreenFit.h"
-#include "extras/EngineArguments.h"
 #include "tests/support/ClientFolder.h"
 
 #include <QAccessible>
@@ -57,7 +57,7 @@ struct TextColours {
 };
 
 // Each control's text colour and the colour behind it, as the style draws them.
-std::map<QString, TextColours> textColours(Form1 &form)
+std::map<QString, TextColours> textColours(app::Form1 &form)
 {
     std::map<QString, TextColours> colours;
     for (QWidget *widget : form.findChildren<QWidget *>()) {
@@ -85,7 +85,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return form.isVisible() && form.windowHandle()->isExposed(); }));
     }
     ClientFolder folder;
-    Form1 form;
+    app::Form1 form;
 };
 
 TEST_F(ReadableTest, FormKeepsItsOwnColoursWithEnoughContrastWhateverTheTheme)
@@ -115,14 +115,14 @@ TEST_F(ReadableTest, WindowFitsTheScreenAtTheLargestScaleThatDoes)
     const double ratio = screen->devicePixelRatio();
     const int available = screen->availableGeometry().height();
     // The form's size in the form's pixels, whatever the scale.
-    EXPECT_EQ(form.size(), Form1::FormSize);
-    EXPECT_LE(Form1::FormSize.height() * ratio + app::FrameAllowance, available * ratio + 0.5);
+    EXPECT_EQ(form.size(), app::Form1::FormSize);
+    EXPECT_LE(app::Form1::FormSize.height() * ratio + app::FrameAllowance, available * ratio + 0.5);
     const double asked = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                              ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                              : 1.0;
     // Either the scale asked for, or within a hundredth of the largest at which it fits.
     const double largest =
-        (available * ratio - app::FrameAllowance) / (Form1::FormSize.height() * ratio) * ratio;
+        (available * ratio - app::FrameAllowance) / (app::Form1::FormSize.height() * ratio) * ratio;
     EXPECT_TRUE(std::abs(ratio - asked) < 1e-6 || largest - ratio < 0.02 * asked)
         << "scale " << ratio << ", asked " << asked << ", largest fitting " << largest;
     EXPECT_GE(form.frameGeometry().top(), screen->availableGeometry().top());
@@ -224,7 +224,7 @@ int main(int argc, char **argv)
     EngineArguments arguments(argc, argv);
     // Built as the launcher builds it, at a scale that fits the form.
     std::unique_ptr<QApplication> application =
-        app::makeApplication(arguments.argc(), arguments.argv(), Form1::FormSize);
+        app::makeApplication(arguments.argc(), arguments.argv(), app::Form1::FormSize);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

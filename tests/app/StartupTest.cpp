@@ -4,6 +4,7 @@
 #include "app/core/GameClient.h"
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/Planted.h"
@@ -166,7 +167,8 @@ TEST(StartupTest, AStoreThatCannotBeWrittenIsToldOnceAndTheWindowShows)
     // Root writes anything: the store is made, and the launcher runs, as an unprivileged user.
     const std::string storeFolder = std::getenv("KRL_STORE_DIR");
     const int made = storetest::asUnprivileged(storeFolder, [] {
-        settings::FirstRunFill();
+        if (settings::GameKey().fillFirstRun() != platform::kErrorSuccess)
+            return 1;
         return chmod(platform::registryStorePath().c_str(), 0400) == 0 ? 0 : 1;
     });
     if (made == storetest::kNoUnprivilegedUser)
@@ -208,7 +210,7 @@ TEST(StartupTest, ADamagedStoreIsSetAsideToldAndMadeAnew)
 {
     ClientFolder folder;
     const std::string store = platform::registryStorePath();
-    ASSERT_EQ(inChild([] { return settings::FirstRunFill() == 0 ? 0 : 1; }), 0);
+    ASSERT_EQ(inChild([] { return settings::GameKey().fillFirstRun() == 0 ? 0 : 1; }), 0);
     ASSERT_TRUE(storetest::damageIndexes(store));
     const std::string damaged = storetest::fileBytes(store);
     LauncherProcess launcher(folder);
@@ -225,7 +227,7 @@ TEST(StartupTest, ADamagedStoreIsSetAsideToldAndMadeAnew)
     EXPECT_TRUE(launcher.waitForWindow());
     EXPECT_EQ(folder.messages().size(), 1);
     // The new store holds the first-run fill.
-    EXPECT_EQ(inChild([] { return settings::ReadGameValue("Graphic").hasValue() ? 0 : 1; }), 0);
+    EXPECT_EQ(inChild([] { return settings::GameKey().read("Graphic").hasValue() ? 0 : 1; }), 0);
 }
 
 // A file at the store's place that is not a store (another program's, say): never moved, and the
@@ -260,7 +262,7 @@ TEST(StartupTest, AForeignStoreIsLeftAndTheMessageSaysHowToStartAfresh)
     folder.write("messages.log", "");
     LauncherProcess launcher(folder);
     ASSERT_TRUE(launcher.waitForWindow());
-    EXPECT_EQ(inChild([] { return settings::ReadGameValue("Graphic").hasValue() ? 0 : 1; }), 0);
+    EXPECT_EQ(inChild([] { return settings::GameKey().read("Graphic").hasValue() ? 0 : 1; }), 0);
     EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
     EXPECT_TRUE(storetest::fileBytes(moved) == before);
 }

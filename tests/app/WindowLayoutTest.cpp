@@ -1,5 +1,6 @@
 // The window as built: every control with its kind, container, text, place, size, font and start
 // state, the tab order, and the keys and clicks that must do nothing.
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/Form1Table.h"
@@ -208,7 +209,7 @@ TEST_F(TabChainTest, TabLandsOnEachPairsSelectedOptionAndArrowsMoveWithinThePair
         control(step.from)->setFocus();
         ASSERT_TRUE(realKey(step.key, [&] { return focusName() == step.to; }));
         EXPECT_TRUE(control<QRadioButton>(step.to)->isChecked());
-        EXPECT_EQ(settings::ReadGameValue(step.value), step.text);
+        EXPECT_EQ(settings::GameKey().read(step.value), step.text);
     }
     // Tab now stops at the newly selected options.
     control("Option4")->setFocus();
@@ -321,7 +322,7 @@ TEST_F(WindowLayoutTest, EnterEscapeAndPictureClicksPressNothing)
 
 TEST_F(WindowLayoutTest, ActivateRunsOnceAfterTheWindowIsFirstShown)
 {
-    QSignalSpy activations(&form, &Form1::activated);
+    QSignalSpy activations(&form, &app::Form1::activated);
     ASSERT_TRUE(form.Load());
     EXPECT_EQ(activations.count(), 0);
     form.showCentred();

@@ -1,8 +1,10 @@
 // What the launcher and the Wine bridge tell each other, the taking-in of what the bridge handed
 // back, and the choice of the Wine prefix: plain files in temp folders and a private store.
 #include "handover/HandOver.h"
-#include "platform/clientstart.h"
-#include "settings/ClientSettings.h"
+#include "launch/ClientStart.h"
+#include "launch/WineSetup.h"
+#include "platform/paths.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -78,52 +80,52 @@ class TakeInTest : public ::testing::Test
 protected:
     void handBack(const std::string &content)
     {
-        std::ofstream(platform::handBackFilePath(), std::ios::binary) << content;
+        std::ofstream(launch::handBackFilePath(), std::ios::binary) << content;
     }
     bool handBackLeft() const
     {
-        return fs::exists(platform::handBackFilePath()) ||
-               fs::exists(platform::handBackFilePath() + ".taking");
+        return fs::exists(launch::handBackFilePath()) ||
+               fs::exists(launch::handBackFilePath() + ".taking");
     }
     StoreSandbox store;
 };
 
 TEST_F(TakeInTest, HandedBackValuesReachTheStoreAndTheFileGoes)
 {
-    settings::FirstRunFill();
-    settings::WriteGameValue("Server1", "10.0.0.1");
-    settings::WriteGameValue("KeptByTheLauncher", "x");
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write("Server1", "10.0.0.1"), platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write("KeptByTheLauncher", "x"), platform::kErrorSuccess);
     handBack(winebridge::encode(
         winebridge::Values{{"Graphic", "0"}, {"Music", "ON"}, {"NewOfTheClient", "caf\xc3\xa9"}}));
-    settings::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "0");
-    EXPECT_EQ(settings::ReadGameValue("MUSIC"), "ON");
-    EXPECT_EQ(settings::ReadGameValue("NewOfTheClient"), "caf\xc3\xa9");
-    EXPECT_EQ(settings::ReadGameValue("Server1"), "10.0.0.1");    // not handed back: kept
-    EXPECT_EQ(settings::ReadGameValue("KeptByTheLauncher"), "x"); // never deleted
+    launch::TakeInHandedBackSettings();
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "0");
+    EXPECT_EQ(settings::GameKey().read("MUSIC"), "ON");
+    EXPECT_EQ(settings::GameKey().read("NewOfTheClient"), "caf\xc3\xa9");
+    EXPECT_EQ(settings::GameKey().read("Server1"), "10.0.0.1");    // not handed back: kept
+    EXPECT_EQ(settings::GameKey().read("KeptByTheLauncher"), "x"); // never deleted
     EXPECT_FALSE(handBackLeft());
-    settings::TakeInHandedBackSettings(); // nothing more to take
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "0");
+    launch::TakeInHandedBackSettings(); // nothing more to take
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "0");
 }
 
 TEST_F(TakeInTest, AStoreWithoutTheKeyGetsIt)
 {
     handBack(winebridge::encode(winebridge::Values{{"Graphic", "1"}}));
-    settings::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "1");
+    launch::TakeInHandedBackSettings();
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "1");
     EXPECT_FALSE(handBackLeft());
 }
 
 TEST_F(TakeInTest, ADamagedFileChangesNothingAndGoes)
 {
-    settings::FirstRunFill();
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
     std::string damaged =
         winebridge::encode(winebridge::Values{{"Graphic", "0"}, {"Network", "3"}});
     damaged.resize(damaged.size() - 3);
     handBack(damaged);
-    settings::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "3");
-    EXPECT_EQ(settings::ReadGameValue("Network"), "1");
+    launch::TakeInHandedBackSettings();
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "3");
+    EXPECT_EQ(settings::GameKey().read("Network"), "1");
     EXPECT_FALSE(handBackLeft());
 }
 
@@ -132,14 +134,14 @@ TEST_F(TakeInTest, WhatTheStoreCannotTakeNowIsKeptForTheNextStart)
     const std::string storeFile = store.folder() + "/registry.sqlite";
     std::ofstream(storeFile, std::ios::binary) << std::string(4096, 'z'); // not a store
     handBack(winebridge::encode(winebridge::Values{{"Graphic", "0"}}));
-    settings::TakeInHandedBackSettings();
+    launch::TakeInHandedBackSettings();
     EXPECT_TRUE(handBackLeft());
     // A newer hand-back meanwhile: both are taken in, the newer last, once the store is sound.
     fs::remove(storeFile);
     handBack(winebridge::encode(winebridge::Values{{"Graphic", "2"}, {"Network", "0"}}));
-    settings::TakeInHandedBackSettings();
-    EXPECT_EQ(settings::ReadGameValue("Graphic"), "2");
-    EXPECT_EQ(settings::ReadGameValue("Network"), "0");
+    launch::TakeInHandedBackSettings();
+    EXPECT_EQ(settings::GameKey().read("Graphic"), "2");
+    EXPECT_EQ(settings::GameKey().read("Network"), "0");
     EXPECT_FALSE(handBackLeft());
 }
 
@@ -147,8 +149,8 @@ TEST_F(TakeInTest, WhatTheStoreCannotTakeNowIsKeptForTheNextStart)
 // they are refused all the same, and each is left as it was.
 TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
 {
-    settings::FirstRunFill();
-    const std::string file = platform::handBackFilePath(), taking = file + ".taking";
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
+    const std::string file = launch::handBackFilePath(), taking = file + ".taking";
     const std::string valid = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
     const std::string elsewhere = store.folder() + "-elsewhere";
     passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
@@ -181,8 +183,8 @@ TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
         struct stat before[2] = {}, after[2] = {};
         lstat(file.c_str(), &before[0]);
         lstat(taking.c_str(), &before[1]);
-        settings::TakeInHandedBackSettings();
-        EXPECT_EQ(settings::ReadGameValue("Graphic"), "3");
+        launch::TakeInHandedBackSettings();
+        EXPECT_EQ(settings::GameKey().read("Graphic"), "3");
         EXPECT_EQ(storetest::fileBytes(elsewhere), valid);
         lstat(file.c_str(), &after[0]);
         lstat(taking.c_str(), &after[1]);
@@ -198,7 +200,7 @@ TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
 
 TEST_F(TakeInTest, WhatABridgeLeftWhileItWroteGoesOnceItIsOld)
 {
-    const std::string file = platform::handBackFilePath();
+    const std::string file = launch::handBackFilePath();
     const std::string old = file + "." + std::string(32, 'a') + ".part",
                       fresh = file + "." + std::string(32, 'b') + ".part",
                       link = file + "." + std::string(32, 'c') + ".part",
@@ -209,7 +211,7 @@ TEST_F(TakeInTest, WhatABridgeLeftWhileItWroteGoesOnceItIsOld)
     const timespec twoHoursAgo[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
     for (const std::string &path : {old, otherName, link, elsewhere})
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), twoHoursAgo, AT_SYMLINK_NOFOLLOW), 0);
-    settings::TakeInHandedBackSettings();
+    launch::TakeInHandedBackSettings();
     EXPECT_FALSE(fs::exists(old));
     EXPECT_TRUE(fs::exists(fresh)); // a bridge may be writing it
     EXPECT_TRUE(fs::exists(otherName));
@@ -221,23 +223,23 @@ TEST_F(TakeInTest, WhatABridgeLeftWhileItWroteGoesOnceItIsOld)
 TEST_F(TakeInTest, NothingIsHandedBackWithoutAStoreFolderThatPassesTheStoresCheck)
 {
     handBack(winebridge::encode(winebridge::Values{{"Graphic", "1"}}));
-    const std::string planted = platform::handBackFilePath();
+    const std::string planted = launch::handBackFilePath();
     const std::string kept[] = {std::getenv("HOME") ? std::getenv("HOME") : "",
                                 std::getenv("KRL_STORE_DIR")};
     // Others may write the folder: the store refuses it, and so does the hand-back.
     ASSERT_EQ(chmod(store.folder().c_str(), 0777), 0);
-    EXPECT_EQ(platform::handBackFilePath(), "");
-    settings::TakeInHandedBackSettings();
+    EXPECT_EQ(launch::handBackFilePath(), "");
+    launch::TakeInHandedBackSettings();
     EXPECT_TRUE(fs::exists(planted));
     // No home, and so no store.
     unsetenv("KRL_STORE_DIR");
     unsetenv("HOME");
     unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(platform::handBackFilePath(), "");
+    EXPECT_EQ(launch::handBackFilePath(), "");
     setenv("HOME", kept[0].c_str(), 1);
     setenv("KRL_STORE_DIR", kept[1].c_str(), 1);
     ASSERT_EQ(chmod(store.folder().c_str(), 0700), 0);
-    EXPECT_EQ(platform::handBackFilePath(), planted);
+    EXPECT_EQ(launch::handBackFilePath(), planted);
 }
 
 TEST(WinePrefixTest, NamedElseFoundAboveTheClientElseWinesDefault)
@@ -254,19 +256,19 @@ TEST(WinePrefixTest, NamedElseFoundAboveTheClientElseWinesDefault)
     const std::string kept = previous ? previous : "";
 
     unsetenv("WINEPREFIX");
-    EXPECT_EQ(platform::winePrefixFor(client.string()), prefix.string());
-    EXPECT_EQ(platform::winePrefixFor(nested.string()), prefix.string());
-    EXPECT_EQ(platform::winePrefixFor((prefix / "drive_c").string()), prefix.string());
-    EXPECT_EQ(platform::winePrefixFor(plain.string()), "");
-    EXPECT_EQ(platform::winePrefixFor(prefix.string()), ""); // the prefix itself is no client
+    EXPECT_EQ(launch::winePrefixFor(client.string()), prefix.string());
+    EXPECT_EQ(launch::winePrefixFor(nested.string()), prefix.string());
+    EXPECT_EQ(launch::winePrefixFor((prefix / "drive_c").string()), prefix.string());
+    EXPECT_EQ(launch::winePrefixFor(plain.string()), "");
+    EXPECT_EQ(launch::winePrefixFor(prefix.string()), ""); // the prefix itself is no client
     fs::create_symlink(client, root / "link");
-    EXPECT_EQ(platform::winePrefixFor((root / "link").string()), prefix.string());
+    EXPECT_EQ(launch::winePrefixFor((root / "link").string()), prefix.string());
     // A folder on the way that is a link to another place: the path as given names the prefix.
     const fs::path games = root / "other disk" / "Games";
     fs::create_directories(games / "Kestrin Realm");
     fs::create_symlink(games, prefix / "drive_c" / "Linked Games");
     const fs::path linked = prefix / "drive_c" / "Linked Games" / "Kestrin Realm";
-    EXPECT_EQ(platform::winePrefixFor(linked.string()), prefix.string());
+    EXPECT_EQ(launch::winePrefixFor(linked.string()), prefix.string());
 
     // The working folder as named: $PWD when it is this folder, else the physical path.
     const fs::path here = fs::current_path();
@@ -284,7 +286,7 @@ TEST(WinePrefixTest, NamedElseFoundAboveTheClientElseWinesDefault)
     setenv("PWD", keptPwd.c_str(), 1);
 
     setenv("WINEPREFIX", "/somewhere/else", 1);
-    EXPECT_EQ(platform::winePrefixFor(client.string()), "/somewhere/else");
+    EXPECT_EQ(launch::winePrefixFor(client.string()), "/somewhere/else");
 
     if (previous)
         setenv("WINEPREFIX", kept.c_str(), 1);

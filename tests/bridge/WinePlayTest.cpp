@@ -7,11 +7,14 @@
 // first Play makes, and a 32-bit one made meanwhile by wineboot. The tests run in the order they
 // are written; the last one loads the window in this process, which holds the single-instance
 // flag from then on, so no real launcher program can follow it.
-#include "platform/clientstart.h"
+#include "handover/HandOver.h"
+#include "launch/ClientStart.h"
+#include "launch/WineLog.h"
+#include "launch/WineSetup.h"
 #include "platform/process.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
-#include "settings/ClientSettings.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -91,9 +94,10 @@ bool waitForPrefix32()
 
 void fillStore(const std::string &shellBreaker = kShellBreaker)
 {
-    settings::FirstRunFill();
-    settings::WriteGameValue(settings::CameraSight, shellBreaker);
-    settings::WriteGameValue(settings::MotionBlur, kNonAscii);
+    ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write(settings::CameraSight, shellBreaker),
+              platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write(settings::MotionBlur, kNonAscii), platform::kErrorSuccess);
 }
 
 bool clientWindowGone()
@@ -103,12 +107,12 @@ bool clientWindowGone()
 // The client has ended (KRL_STANDIN_EXIT_MS) when the bridge has handed the key back.
 bool clientEnded()
 {
-    const QString handBack = QString::fromStdString(platform::handBackFilePath());
+    const QString handBack = QString::fromStdString(launch::handBackFilePath());
     return waitFor([&] { return QFile::exists(handBack); }, 30000) && clientWindowGone();
 }
 void forgetHandBack()
 {
-    if (const std::string file = platform::handBackFilePath(); !file.empty())
+    if (const std::string file = launch::handBackFilePath(); !file.empty())
         QFile::remove(QString::fromStdString(file));
 }
 
@@ -426,6 +430,30 @@ TEST_F(WinePlayTest, WithoutWines32BitPartItSaysWhatToDoAndStaysOpen)
     EXPECT_FALSE(form.isVisible());
 }
 
+// The check for Wine's 32-bit part on its own, with real Wine in a made prefix: the bridge runs
+// with nothing to do (it answers that no hand-over arrived). Wine without its 32-bit part, a fake
+// at the process boundary as above, runs its own programs only.
+TEST(WineCheckTest, RealWineRunsTheBridgeAndAWineWithoutIts32BitPartDoesNot)
+{
+    QTemporaryDir folder;
+    const QString fake = folder.filePath("wine-without-32-bit");
+    QFile script(fake);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nif [ -f \"$1\" ]; then exit 1; fi\nexec wine \"$@\"\n");
+    script.close();
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(waitForPrefix32());
+    launch::WineSetup wine;
+    wine.wine = launch::findWine("VKR.exe");
+    wine.bridge = KRL_WINE_BRIDGE_PATH;
+    wine.environment =
+        launch::wineEnvironment(platform::startEnvironment(), kPrefix32.toStdString(), true);
+    const launch::WineLog log;
+    EXPECT_FALSE(launch::wineLacks32BitPart(wine, log.fd()));
+    wine.wine = fake.toStdString();
+    EXPECT_TRUE(launch::wineLacks32BitPart(wine, log.fd()));
+}
+
 // What another user plants: a link under each name of the hand-back's files, in each folder,
 // all pointing at one file of the player's; in the last folder, a hand-back of their own in
 // place of the first link.
@@ -511,19 +539,19 @@ TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
     // and the bridge does not run at all.
     qunsetenv("KRL_STORE_DIR");
     qunsetenv("HOME");
-    EXPECT_EQ(platform::handBackFilePath(), "");
+    EXPECT_EQ(launch::handBackFilePath(), "");
     QFile::remove(folder.file("standin-report.txt"));
-    settings::StartGameClient("VKR.exe", platform::kShowMaximized, {});
+    launch::StartGameClient("VKR.exe", platform::kShowMaximized, {});
     EXPECT_TRUE(awaitReport(folder).contains("show=3")); // the client ran
     ASSERT_TRUE(clientWindowGone());
     waitForWineToEnd(kPrefix64);
     untouched();
-    settings::TakeInHandedBackSettings();
+    launch::TakeInHandedBackSettings();
     untouched();
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 
     qputenv("KRL_STORE_DIR", shared.path().toLocal8Bit());
-    EXPECT_EQ(platform::handBackFilePath(), "");
+    EXPECT_EQ(launch::handBackFilePath(), "");
     QFile::remove(folder.file("standin-report.txt"));
     play("10.2.2.2");
     played_ = false; // refused: nothing is handed back to wait for
@@ -532,7 +560,7 @@ TEST_F(WinePlayTest, NothingPlantedUnderTheHandBacksNamesIsFollowedOrMoved)
         << messages.front().toStdString();
     EXPECT_TRUE(folder.standInReport().isEmpty()) << "the client ran";
     untouched();
-    settings::TakeInHandedBackSettings();
+    launch::TakeInHandedBackSettings();
 }
 
 TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
@@ -545,7 +573,7 @@ TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
     installClient();
     qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
     fillStore();
-    const std::string handBack = platform::handBackFilePath();
+    const std::string handBack = launch::handBackFilePath();
     ASSERT_FALSE(handBack.empty());
     play("10.3.3.3");
     fs::create_symlink(playerFile, handBack); // after Play has cleared the way
@@ -687,14 +715,14 @@ TEST_F(WinePlayTest, AGraphicTheClientChangedShowsInThePanelAtTheNextStart)
         EXPECT_TRUE(awaitReport(folder).contains("wrote=Graphic"));
     }
     // Handed back once the client has ended; taken in by the next start, before the panel loads.
-    const QString handBack = QString::fromStdString(platform::handBackFilePath());
+    const QString handBack = QString::fromStdString(launch::handBackFilePath());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(handBack); }, 20000));
-    EXPECT_EQ(settings::ReadGameValue(settings::Graphic), "3");
+    EXPECT_EQ(settings::GameKey().read(settings::Graphic), "3");
     workInFolder();
     start();
     EXPECT_EQ(control<QSlider>("Slider1")->value(), 1);
-    EXPECT_EQ(settings::ReadGameValue(settings::Graphic), "1");
-    EXPECT_EQ(settings::ReadGameValue(settings::Server1), "127.0.0.80");
+    EXPECT_EQ(settings::GameKey().read(settings::Graphic), "1");
+    EXPECT_EQ(settings::GameKey().read(settings::Server1), "127.0.0.80");
     EXPECT_FALSE(QFile::exists(handBack));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }

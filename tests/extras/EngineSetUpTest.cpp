@@ -2,9 +2,9 @@
 // window with the real engine and a real HTTP server on loopback, what they and the software
 // drawing bring: one renderer process for the two pages of the server's web site, and a
 // top-level window that stays the one it was from its first frame on.
+#include "app/qt/EngineArguments.h"
+#include "app/qt/WebPane.h"
 #include "config/BuildOptions.h"
-#include "extras/EngineArguments.h"
-#include "extras/WebPane.h"
 #include "tests/support/TinyHttpServer.h"
 #include "tests/support/WindowFixture.h"
 
@@ -136,7 +136,7 @@ TEST_F(EngineSetUpTest, TwoPagesOfTheSiteShareOneRendererInAWindowThatStays)
         GTEST_SKIP() << "cannot listen on the web site's port 80: "
                      << site.errorString().toStdString();
     WId firstWindow = 0;
-    QObject::connect(&form, &Form1::activated, [&] { firstWindow = form.winId(); });
+    QObject::connect(&form, &app::Form1::activated, [&] { firstWindow = form.winId(); });
     startWithPanes();
     ASSERT_TRUE(waitFor(
         [&] { return view("Account")->title() == "News" && view("ThongBao")->title() == "Vote"; }));

@@ -1,8 +1,9 @@
 // The browser panes against a real HTTP server on loopback, the two links, and the sound
 // buttons' messages, in the real window. The system's browser is beyond this machine: the links
 // run an xdg-open stand-in, put first on PATH, that records what it was given.
+#include "app/qt/WebPane.h"
 #include "config/BuildOptions.h"
-#include "extras/WebPane.h"
+#include "tests/support/LockedEntry.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TinyHttpServer.h"
 #include "tests/support/WindowFixture.h"
@@ -18,6 +19,7 @@
 
 #include <X11/keysym.h>
 #include <csignal>
+#include <iostream>
 #include <unistd.h>
 
 namespace
@@ -215,6 +217,51 @@ TEST_F(WindowTest, SoundButtonsShowTheirMessageWhateverTheRenamesDid)
     const QString off = "vKR Sound Remover|i|All sounds has been disabled";
     const QString on = "vKR Sound Remover|i|All sounds has been turned on";
     EXPECT_EQ(messages, (QStringList{off, off, on, on}));
+}
+
+// What the buttons could not rename is named in one box, with the warning icon; the rest is
+// renamed and stays so. An immutable file (with root), a folder that cannot be written and a row
+// whose two names both exist.
+TEST_F(WindowTest, SoundButtonsNameWhatTheyCouldNotRename)
+{
+    workInFolder();
+    QDir(folder.path()).mkpath("StartImage/Opening");
+    QDir(folder.path()).mkpath("StartImage/login");
+    QDir(folder.path()).mkpath("image/Sinimage/Sound");
+    QDir(folder.path()).mkpath("wav");
+    QDir(folder.path()).mkpath("wav1");
+    folder.write("StartImage/Opening/Intro.wav", "intro");
+    folder.write("StartImage/login/CharacterSelect.wav", "select");
+    const std::string root = folder.path().toStdString() + "/";
+    LockedEntry lockedFile(root + "StartImage/Opening/Intro.wav");
+    LockedEntry lockedFolder(root + "StartImage/login");
+    ASSERT_TRUE(lockedFolder.held());
+    const QString why = geteuid() == 0 ? "operation not permitted" : "permission denied";
+    start();
+
+    click("Command1");
+    QString notRenamed;
+    if (lockedFile.held())
+        notRenamed += "StartImage/Opening/Intro.wav: " + why + "\n";
+    else
+        std::cout << "[ SKIPPED  ] the immutable file: needs root\n";
+    notRenamed += "StartImage/login/CharacterSelect.wav: " + why +
+                  "\nwav: wav1 exists as well, and both were left as they are\n";
+    EXPECT_EQ(messages, (QStringList{"vKR Sound Remover|w|Some sounds could not be turned off. "
+                                     "These were not renamed:\n\n" +
+                                     notRenamed + "\nEverything else has been turned off."}));
+    EXPECT_TRUE(QFile::exists(folder.file("image/Sinimage/Sound1")));
+    EXPECT_EQ(QFile::exists(folder.file("StartImage/Opening/Intro1.wav")), !lockedFile.held());
+
+    messages.clear();
+    click("Command7");
+    EXPECT_EQ(messages,
+              (QStringList{"vKR Sound Remover|w|Some sounds could not be turned on. These were "
+                           "not renamed:\n\nwav1: wav exists as well, and both were left as "
+                           "they are\n\nEverything else has been turned on."}));
+    EXPECT_TRUE(QFile::exists(folder.file("image/Sinimage/Sound")));
+    EXPECT_TRUE(QFile::exists(folder.file("StartImage/Opening/Intro.wav")));
+    EXPECT_TRUE(form.isVisible());
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // BeforeNavigate2 event through its connection point, and its LocationURL), the requests the
 // server receives, the control's NavigateError for a site that is down, and that the launcher
 // neither waits for a page nor shows a message.
-#include "extras/WebBrowserPane.h"
+#include "app/win32/WebBrowserPane.h"
 #include "config/BuildOptions.h"
 #include "extras/Links.h"
 #include "platform/win32.h"

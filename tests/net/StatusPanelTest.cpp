@@ -1,6 +1,6 @@
 // The status probe and "Check Status" against real listeners on the server address's port 80.
 // All traffic stays on loopback: the launcher is built for a 127.0.0.0/8 address here.
-#include "net/StatusPanel.h"
+#include "app/qt/StatusPanel.h"
 #include "config/BuildOptions.h"
 #include "tests/support/WindowFixture.h"
 

@@ -2,10 +2,10 @@
 // server address's port 80 (loopback: the launcher is built for a 127.0.0.0/8 address here).
 // The panel's controls are plain Win32 controls in a window of the test's own; Online and
 // Offline show black and white bitmaps so that the picture seen on top can be read from pixels.
+#include "app/win32/Win32StatusPanel.h"
+#include "app/win32/WinsockSocket.h"
 #include "config/BuildOptions.h"
 #include "net/GetIP.h"
-#include "net/Win32StatusPanel.h"
-#include "net/WinsockSocket.h"
 #include "platform/win32.h"
 #include "tests/support/WinListener.h"
 #include "tests/support/WinMessageLoop.h"

@@ -1,5 +1,6 @@
 // The settings panel as the player meets it: keys and clicks through the X server (XTest) into the
 // real window, against a real store file.
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/WindowFixture.h"
@@ -26,7 +27,7 @@ protected:
         WindowFixture::TearDown();
     }
     QComboBox *combo() { return control<QComboBox>("Combo1"); }
-    std::string stored(const char *name) { return settings::ReadGameValue(name).text(); }
+    std::string stored(const char *name) { return settings::GameKey().read(name).text(); }
 };
 
 TEST_F(PanelInputTest, TypedTextWritesNothingWhenTheFocusMovesAway)
@@ -77,14 +78,15 @@ TEST_F(PanelInputTest, TheListStartsAtTheLoadedItem)
                          std::to_string(size));
             StoreSandbox store;
             storeGameValues({{"Graphic", "3"}, {"ScreenSize", std::to_string(size)}});
-            Form1 window;
+            app::Form1 window;
             ASSERT_TRUE(window.Load());
             ASSERT_TRUE(showActivated(window));
             ASSERT_TRUE(giveKeyboard(window));
             auto *list = window.findChild<QComboBox *>("Combo1");
             list->setFocus();
             ASSERT_TRUE(waitFor([&] { return list->hasFocus(); }));
-            settings::WriteGameValue("ScreenSize", "untouched");
+            ASSERT_EQ(settings::GameKey().write("ScreenSize", "untouched"),
+                      platform::kErrorSuccess);
             const int next = std::min(size + 1, 2);
             if (open) {
                 ASSERT_TRUE(realKey(XK_F4, [&] { return list->view()->isVisible(); }));
@@ -133,7 +135,7 @@ TEST_F(PanelInputTest, SliderPagesTowardAClickAcrossItsHeight)
     EXPECT_TRUE(waitFor([&] { return slider->value() == 1; }));
     EXPECT_EQ(stored("Graphic"), "1");
     // On the thumb itself: a press and release there is no move.
-    settings::WriteGameValue("Graphic", "untouched");
+    ASSERT_EQ(settings::GameKey().write("Graphic", "untouched"), platform::kErrorSuccess);
     realClick(slider, thumb().center()); // returns once the window has handled it
     EXPECT_EQ(slider->value(), 1);
     EXPECT_EQ(stored("Graphic"), "untouched");

@@ -1,6 +1,7 @@
 // The first-run fill and the settings panel, in the real window against a real store file.
 #include "platform/registry.h"
 #include "platform/registry_sqlite.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -50,7 +51,7 @@ void store(const Values &values)
     std::string path = settings::GameKeyPath;
     Reg::CreateKeyPath(path);
     for (const auto &[name, text] : values)
-        settings::WriteGameValue(name, text);
+        ASSERT_EQ(settings::GameKey().write(name, text), platform::kErrorSuccess);
 }
 
 const Values kDefaults = {
@@ -117,7 +118,7 @@ TEST_F(SettingsPanelTest, FillRunsOnlyWhereTheKeyIsMissingOrGraphicHoldsAnErrorT
         if (c.graphic)
             before["Graphic"] = c.graphic;
         store(before);
-        settings::FirstRun();
+        EXPECT_EQ(settings::GameKey().firstRun(), platform::kErrorSuccess);
         Values expected = before;
         if (c.filled)
             for (const auto &[name, text] : kDefaults)
@@ -143,7 +144,7 @@ TEST_F(SettingsPanelTest, StoredTextsOutsideTheListsLeaveTheirControls)
 
     StoreSandbox other;
     store({{"Graphic", "3"}, {"MUSIC", "off"}});
-    Form1 second;
+    app::Form1 second;
     ASSERT_TRUE(second.Load());
     ASSERT_TRUE(showActivated(second));
     EXPECT_FALSE(second.findChild<QRadioButton *>("Option1")->isChecked());
@@ -174,7 +175,7 @@ TEST_F(SettingsPanelTest, SliderTextsThatAreNoPositionLeaveTheSlider)
     for (const char *text : texts) {
         SCOPED_TRACE(std::string("Graphic \"") + text + "\"");
         StoreSandbox fresh;
-        Form1 window;
+        app::Form1 window;
         window.findChild<QSlider *>("Slider1")->setValue(1); // before the key exists: no write
         store({{"Graphic", text}, {"Network", "2"}});
         ASSERT_TRUE(window.Load());
@@ -243,7 +244,7 @@ TEST_F(SettingsPanelTest, OptionWritesWhenItBecomesSelected)
     EXPECT_EQ(storedValues().at("MUSIC"), "ON");
     EXPECT_EQ(storedValues().at("WindowMode"), "0");
     // A click on the option that is selected already raises nothing, so it writes nothing.
-    settings::WriteGameValue("MUSIC", "changed elsewhere");
+    ASSERT_EQ(settings::GameKey().write("MUSIC", "changed elsewhere"), platform::kErrorSuccess);
     QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
     EXPECT_EQ(storedValues().at("MUSIC"), "changed elsewhere");
 }
@@ -290,7 +291,7 @@ TEST_F(SettingsPanelTest, AStoreThatCannotBeWrittenIsToldOnceAtStartAndAtTheFirs
 TEST_F(SettingsPanelTest, SwitchingAwayAndBackDoesNotReloadThePanel)
 {
     start();
-    settings::WriteGameValue("Graphic", "0");
+    ASSERT_EQ(settings::GameKey().write("Graphic", "0"), platform::kErrorSuccess);
     QEvent leave(QEvent::WindowDeactivate), back(QEvent::WindowActivate);
     QApplication::sendEvent(&form, &leave);
     QApplication::sendEvent(&form, &back);

@@ -4,6 +4,7 @@
 // a key that the client or the player wrote is never touched.
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/StoreProblems.h"
 #include "tests/support/StoreSandbox.h"
@@ -214,17 +215,18 @@ void install(int steps)
 int childMain(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
+    // The parent judges the store that the first run leaves, not the status that it gives.
     if (mode == "--first-run" && argc == 2) {
-        settings::FirstRun();
+        (void)settings::GameKey().firstRun();
         return 0;
     }
     if (mode == "--first-run-dying-at" && argc == 3) {
         dying::install(std::atoi(argv[2]));
-        settings::FirstRun();
+        (void)settings::GameKey().firstRun();
         return 0;
     }
     if (mode == "--fill" && argc == 2) {
-        const platform::RegStatus status = settings::FirstRunFill();
+        const platform::RegStatus status = settings::GameKey().fillFirstRun();
         std::printf("%d\n%s\n", status, status ? store::StoreFailureText(status).c_str() : "");
         return 0;
     }

@@ -1,5 +1,5 @@
 // main() of the window tests: GoogleTest inside a QApplication on the test's X display.
-#include "extras/EngineArguments.h"
+#include "app/qt/EngineArguments.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

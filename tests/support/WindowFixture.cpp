@@ -2,6 +2,7 @@
 
 #include "X11Windows.h"
 #include "app/qt/Messages.h"
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 
@@ -21,7 +22,7 @@ void storeGameValues(const std::map<std::string, std::string> &values)
     std::string path = settings::GameKeyPath;
     Reg::CreateKeyPath(path);
     for (const auto &[name, text] : values)
-        settings::WriteGameValue(name, text);
+        ASSERT_EQ(settings::GameKey().write(name, text), platform::kErrorSuccess);
 }
 
 QRect sliderHandle(const QSlider *slider)
@@ -37,9 +38,9 @@ QRect sliderHandle(const QSlider *slider)
                                            slider);
 }
 
-bool showActivated(Form1 &window)
+bool showActivated(app::Form1 &window)
 {
-    QSignalSpy activated(&window, &Form1::activated);
+    QSignalSpy activated(&window, &app::Form1::activated);
     window.showCentred();
     return waitFor([&] { return activated.count() == 1; });
 }
@@ -88,11 +89,10 @@ void WindowFixture::SetUp()
 {
     app::SetMessageHandler(
         [this](const QString &prompt, app::MessageIcon icon, const QString &caption) {
-            messages << caption + '|' +
-                            (icon == app::MessageIcon::Information ? "i"
-                             : icon == app::MessageIcon::Warning   ? "w"
-                                                                   : "-") +
-                            '|' + prompt;
+            const char *shown = icon == app::MessageIcon::Information ? "i"
+                                : icon == app::MessageIcon::Warning   ? "w"
+                                                                      : "-";
+            messages << caption + '|' + shown + '|' + prompt;
         });
 }
 
@@ -111,7 +111,7 @@ void WindowFixture::start()
 
 void WindowFixture::startWithPanes()
 {
-    QSignalSpy engines(&form, &Form1::webEnginesStarted);
+    QSignalSpy engines(&form, &app::Form1::webEnginesStarted);
     start();
     ASSERT_TRUE(waitFor([&] { return engines.count() == 1; }));
 }

@@ -31,7 +31,7 @@ QString controlName(QWidget *widget);
 QRect sliderHandle(const QSlider *slider);
 
 // Shows the window centred and waits until Activate has loaded its panel; false when it did not.
-bool showActivated(Form1 &window);
+bool showActivated(app::Form1 &window);
 
 // Returns once this process has taken in everything the X server sent it before the call, input
 // given through XTest among it, and handled what that made: a property of the window is changed
@@ -89,7 +89,7 @@ protected:
     QString focusName() const;
 
     ClientFolder folder;
-    Form1 form;
+    app::Form1 form;
     QStringList messages;
 
 private:

@@ -43,6 +43,13 @@ public:
             run("wineserver", {"-k"});
     }
     bool available() const { return !wine_.isEmpty(); }
+    // Wine's locale (LC_ALL) from here on; the wineserver is stopped so that it starts anew.
+    void setLocale(const QString &locale)
+    {
+        if (available())
+            run("wineserver", {"-k"});
+        env_.insert("LC_ALL", locale);
+    }
     // Runs `wine args...`; the exit code, with standard output in *out when asked.
     int wine(const QStringList &args, QString *out = nullptr) const
     {

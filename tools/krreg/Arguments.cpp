@@ -13,12 +13,16 @@ const char *const kUsage = R"(Usage:
   krreg add    KEY [/v NAME /d DATA] [/f]
   krreg delete KEY [/v NAME] [/f]
   krreg export KEY FILE [/y]
+  krreg import FILE
+  krreg --version
 
 KEY is ROOT\SubKey, ROOT one of HKLM, HKCU, HKCR, HKU, HKCC or their full names
-(HKEY_LOCAL_MACHINE, ...). Values are texts (REG_SZ).
+(HKEY_LOCAL_MACHINE, ...). add stores texts (REG_SZ); import and export carry every type.
   /v NAME   the value NAME of the key        /d DATA   the text to store
   /f        overwrite or delete without asking
-  /y        overwrite FILE without asking
+  /y        replace FILE, when it is a file of your own
+FILE is a .reg file: "Windows Registry Editor Version 5.00" (UTF-16 or UTF-8) or
+"REGEDIT4" (the ANSI code page); export writes the first, in UTF-16.
 )";
 
 namespace
@@ -71,6 +75,13 @@ std::optional<Arguments> parseArguments(const std::vector<std::string> &args)
 {
     Arguments parsed;
     parsed.operation = args.at(0);
+    if (parsed.operation == "import") {
+        if (args.size() != 2)
+            return badArguments(args.size() < 2 ? "Invalid syntax: the file is missing."
+                                                : "Invalid syntax: " + args[2]);
+        parsed.file = args[1];
+        return parsed;
+    }
     if (args.size() < 2)
         return badArguments("Invalid syntax: a key is missing.");
     std::optional<Key> key = parseKey(args[1]);

@@ -26,9 +26,11 @@ std::u16string quoted(const std::u16string &text)
     return out + u'"';
 }
 
-// regedit writes the type of hex data in hex too.
+// regedit writes the type of hex data in hex too, and REG_BINARY's as plain hex:.
 std::u16string hexType(std::uint32_t type)
 {
+    if (type == 3)
+        return u"hex:";
     char text[16];
     std::snprintf(text, sizeof text, "hex(%x):", type);
     return ascii(text);

@@ -5,17 +5,23 @@
 //   krreg add    KEY [/v NAME /d DATA] [/f]
 //   krreg delete KEY [/v NAME] [/f]
 //   krreg export KEY FILE [/y]
+//   krreg import FILE
+//   krreg --version
 //
 // Exit codes: 0 done, 1 the operation failed or was cancelled, 2 bad arguments (nothing changed).
 #include "Arguments.h"
 #include "Listing.h"
+#include "Notation.h"
 #include "RegFile.h"
+#include "RegImport.h"
+#include "platform/registrytransaction.h"
+#include "platform/safefile.h"
+#include "platform/syserror.h"
 #include "store/StoreProblems.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,39 +60,10 @@ bool confirm(const std::string &question)
     return equalsNoCase(answer, "y") || equalsNoCase(answer, "yes");
 }
 
-const char *typeName(std::uint32_t type)
-{
-    switch (type) {
-    case 1:
-        return "REG_SZ";
-    case 2:
-        return "REG_EXPAND_SZ";
-    case 3:
-        return "REG_BINARY";
-    case 4:
-        return "REG_DWORD";
-    case 7:
-        return "REG_MULTI_SZ";
-    default:
-        return "REG_NONE";
-    }
-}
-
 void printValue(const Value &value)
 {
-    std::string data = value.data;
-    if (value.type == 1 || value.type == 2) {
-        if (auto nul = data.find('\0'); nul != std::string::npos)
-            data.resize(nul);
-    } else {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string hex;
-        for (unsigned char c : value.data)
-            hex += {digits[c >> 4], digits[c & 15]};
-        data = hex;
-    }
     std::cout << "    " << (value.name.empty() ? "(Default)" : value.name) << "    "
-              << typeName(value.type) << "    " << data << '\n';
+              << typeName(value.type) << "    " << dataNotation(value) << '\n';
 }
 
 int query(const Key &key, const std::optional<std::string> &valueName)
@@ -181,10 +158,41 @@ int remove(const Key &key, const std::optional<std::string> &valueName, bool for
     return 0;
 }
 
+// Why the export's file was not written, in words, for what was found at its name.
+std::string refusal(TargetKind found, const std::string &file)
+{
+    const std::string name = "The file " + file;
+    switch (found) {
+    case TargetKind::Missing:
+    case TargetKind::OwnFile:
+        return name + " exists already; add /y to overwrite it.";
+    case TargetKind::Link:
+        return name + " is a symbolic link, which an export never writes through.";
+    case TargetKind::Folder:
+        return name + " is a folder.";
+    case TargetKind::Fifo:
+        return name + " is a fifo, not a regular file.";
+    case TargetKind::Device:
+        return name + " is a device, not a regular file.";
+    case TargetKind::Special:
+        return name + " is not a regular file.";
+    case TargetKind::OtherOwner:
+        return name + " belongs to another user.";
+    }
+    return {};
+}
+
 int exportKey(const Key &key, const std::string &file, bool overwrite)
 {
-    if (!overwrite && std::ifstream(file).good())
-        return fail("The file " + file + " exists already; add /y to overwrite it.");
+    // Looked at before the key is read, so that a refusal comes at once; looked at again when
+    // the file is put in place.
+    int error = 0;
+    TargetKind found = targetKind(file, &error);
+    if (error)
+        return fail("Cannot write " + file + " (" + systemErrorText(error, file) +
+                    "). Nothing was written.");
+    if (found != TargetKind::Missing && !(found == TargetKind::OwnFile && overwrite))
+        return fail(refusal(found, file) + " Nothing was written.");
     Tree tree = readTree(key);
     if (tree.status)
         return tree.status == kErrorFileNotFound ? notFound() : fail(statusText(tree.status));
@@ -192,10 +200,30 @@ int exportKey(const Key &key, const std::string &file, bool overwrite)
     if (!text.refusal.empty())
         return fail("A .reg file cannot carry this key: " + text.refusal +
                     ". Nothing was written.");
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    const std::string bytes = regFileBytes(text.text);
-    if (!out.write(bytes.data(), std::streamsize(bytes.size())).flush())
-        return fail("Cannot write " + file + ": " + std::strerror(errno));
+    WriteOutcome outcome = writeWholeFile(file, regFileBytes(text.text), overwrite);
+    if (!outcome.written && outcome.error)
+        return fail("Cannot write " + file + " (" + outcome.call + ": " +
+                    systemErrorText(outcome.error, file) + "). Nothing was written.");
+    if (!outcome.written)
+        return fail(refusal(outcome.found, file) + " Nothing was written.");
+    std::cout << "The operation completed successfully.\n";
+    return 0;
+}
+
+int importFile(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof())
+        return fail("Cannot read " + file + ". Nothing was imported.");
+    ParsedRegFile parsed = parseRegFile(bytes);
+    if (parsed.error)
+        return fail(file + ", line " + std::to_string(parsed.error->line) + ", column " +
+                    std::to_string(parsed.error->column) + ": " + parsed.error->message + " (" +
+                    parsed.format + "). Nothing was imported.");
+    if (RegStatus status = RegInOneTransaction([&] { return applyChanges(parsed.changes); }))
+        return fail(statusText(status) +
+                    (kRegInOneTransactionIsWhole ? " Nothing was imported." : ""));
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
@@ -209,12 +237,17 @@ int main(int argc, char **argv)
         std::cout << kUsage;
         return args.empty() ? kBadArguments : 0;
     }
+    if (args[0] == "--version") {
+        std::cout << "krreg " << KRL_PROJECT_VERSION << '\n' << std::flush;
+        return std::cout ? 0 : kFailed;
+    }
     std::optional<Arguments> a = parseArguments(args);
     if (!a)
         return kBadArguments;
     int code = a->operation == "query"    ? query(a->key, a->valueName)
                : a->operation == "add"    ? add(a->key, a->valueName, a->data, a->force)
                : a->operation == "delete" ? remove(a->key, a->valueName, a->force)
+               : a->operation == "import" ? importFile(*a->file)
                                           : exportKey(a->key, *a->file, a->overwrite);
     if (std::optional<std::string> notice = store::TakeSetAsideNotice())
         std::cerr << "NOTE: " << *notice << '\n';

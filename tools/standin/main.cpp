@@ -2,6 +2,7 @@
 // opens a top-level window titled as the client's, reads the client's settings key through the
 // same store as the launcher, and shows what it read. It also prints it, one "Name=Text" line
 // each, to standard output and, when KRL_STANDIN_REPORT names a file, to that file.
+#include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
                          .arg(QCoreApplication::applicationPid())
                          .arg(QDir::currentPath());
     for (const char *name : names) {
-        report += QString("%1=%2\n").arg(name, describe(settings::ReadGameValue(name)));
+        report += QString("%1=%2\n").arg(name, describe(settings::GameKey().read(name)));
     }
     std::fputs(report.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);

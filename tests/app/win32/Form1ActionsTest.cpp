@@ -5,11 +5,13 @@
 #include "Pixels.h"
 #include "Win32Launcher.h"
 #include "config/BuildOptions.h"
+#include "tests/support/LockedEntry.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -61,7 +63,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !IsWindow(box->window); })) << "the box stayed";
         // The handler that showed the box has gone on from it to its end.
         EXPECT_TRUE(launcher->handled());
-        return box->caption + "|" + (box->informationIcon ? "i" : "-") + "|" + box->prompt;
+        const char *icon = box->warningIcon ? "w" : box->informationIcon ? "i" : "-";
+        return box->caption + "|" + icon + "|" + box->prompt;
     }
     // Replaces the address box's text by typing, as the player would.
     void typeAddress(const std::string &text)
@@ -209,22 +212,65 @@ TEST_F(Form1ActionsTest, ChoosingFromTheComboListWritesAndTypingWritesNothing)
     EXPECT_EQ(gameValue("ScreenSize"), "2");
 }
 
-TEST_F(Form1ActionsTest, SoundButtonsRenameAndTellWhateverHappened)
+TEST_F(Form1ActionsTest, SoundButtonsRenameAndTellWhenAllWent)
 {
     fs::create_directories(folder.file("StartImage/Opening"));
     folder.write("StartImage/Opening/Intro.wav", "intro");
     fs::create_directory(folder.file("wav"));
-    fs::create_directory(folder.file("wav1")); // taken: this row stays as it is
     start();
-    for (int press = 0; press < 2; ++press) {
+    for (int press = 0; press < 2; ++press) { // the second has nothing left to rename
         clickCentre(control("Command1"));
         EXPECT_EQ(answerBox(), "vKR Sound Remover|i|All sounds has been disabled");
     }
     EXPECT_EQ(readFile(folder.file("StartImage/Opening/Intro1.wav")), "intro");
-    EXPECT_TRUE(fs::exists(folder.file("wav")) && fs::exists(folder.file("wav1")));
+    EXPECT_TRUE(fs::is_directory(folder.file("wav1")));
     clickCentre(control("Command7"));
     EXPECT_EQ(answerBox(), "vKR Sound Remover|i|All sounds has been turned on");
     EXPECT_EQ(readFile(folder.file("StartImage/Opening/Intro.wav")), "intro");
+    EXPECT_TRUE(fs::is_directory(folder.file("wav")));
+    EXPECT_FALSE(launcher->waitForExit(0));
+}
+
+// What the buttons could not rename is named in one box with the warning icon, and the rest is
+// renamed: an immutable file, a folder that cannot be written (immutable too: Wine runs as root
+// here, whose rights pass over permission bits) and a row whose two names both exist.
+TEST_F(Form1ActionsTest, SoundButtonsNameWhatTheyCouldNotRename)
+{
+    fs::create_directories(folder.file("StartImage/Opening"));
+    fs::create_directories(folder.file("StartImage/login"));
+    fs::create_directories(folder.file("image/Sinimage/Sound"));
+    fs::create_directory(folder.file("wav"));
+    fs::create_directory(folder.file("wav1"));
+    folder.write("StartImage/Opening/Intro.wav", "intro");
+    folder.write("StartImage/login/CharacterSelect.wav", "select");
+    LockedEntry lockedFile(folder.file("StartImage/Opening/Intro.wav"));
+    LockedEntry lockedFolder(folder.file("StartImage/login"));
+    if (!lockedFile.held() || !lockedFolder.held())
+        GTEST_SKIP() << "locking a file needs Wine run by root on a file system that keeps the "
+                        "immutable flag";
+    // The system's own words, as a clause: Windows says "Access is denied.", Wine "Access denied."
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_ACCESS_DENIED, 0, text, sizeof text, nullptr);
+    std::string denied = text;
+    denied.erase(denied.find_last_not_of(". \r\n") + 1);
+    denied[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(denied[0])));
+    start();
+    clickCentre(control("Command1"));
+    EXPECT_EQ(answerBox(), "vKR Sound Remover|w|Some sounds could not be turned off. These were "
+                           "not renamed:\n\nStartImage\\Opening\\Intro.wav: " +
+                               denied + "\nStartImage\\login\\CharacterSelect.wav: " + denied +
+                               "\nwav: wav1 exists as well, and both were left as they "
+                               "are\n\nEverything else has been turned off.");
+    EXPECT_TRUE(fs::is_directory(folder.file("image/Sinimage/Sound1")));
+    EXPECT_EQ(readFile(folder.file("StartImage/Opening/Intro.wav")), "intro");
+    EXPECT_EQ(readFile(folder.file("StartImage/login/CharacterSelect.wav")), "select");
+
+    clickCentre(control("Command7")); // what never moved is no failure now
+    EXPECT_EQ(answerBox(), "vKR Sound Remover|w|Some sounds could not be turned on. These were "
+                           "not renamed:\n\nwav1: wav exists as well, and both were left as "
+                           "they are\n\nEverything else has been turned on.");
+    EXPECT_TRUE(fs::is_directory(folder.file("image/Sinimage/Sound")));
     EXPECT_FALSE(launcher->waitForExit(0));
 }
 
@@ -332,8 +378,14 @@ TEST_F(Form1ActionsTest, AKeyThatCannotBeWrittenIsToldAndPlayStartsNoClient)
               "shows the settings it can read, but what is changed here is not kept, and the "
               "game cannot be started from here.");
     EXPECT_NE(atStart.find("Access is denied"), std::string::npos) << atStart;
-    EXPECT_NE(atStart.find("(error 5)\nThe key: HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane "
-                           "Studios\\KestrinRealm"),
+    // The key as regedit shows it to this 32-bit program in Wine's 64-bit prefix, in lines that
+    // a box cannot break inside a name, and what to do.
+    EXPECT_NE(atStart.find("(error 5)\nThe key, as regedit shows it:\n"
+                           "HKEY_LOCAL_MACHINE\\SOFTWARE\\\nWOW6432Node\\Halvane "
+                           "Studios\\\nKestrinRealm\n\n"
+                           "Start the launcher the same way as you start the game client (with "
+                           "the same account, and both as administrator or neither), and see "
+                           "README.txt."),
               std::string::npos)
         << atStart;
     ASSERT_NE(launcher->waitForWindow(), nullptr);

@@ -3,6 +3,7 @@
 // inside a web pane, and the system's own wording in a failure message. The real program under
 // Wine, driven by real clicks and keys.
 #include "Win32Launcher.h"
+#include "WitnessHook.h"
 #include "app/win32/Form1Controls.h"
 #include "tests/support/WinMessageLoop.h"
 
@@ -166,7 +167,7 @@ TEST_F(Form1PlayerTest, AFailureMessageHasTheSystemsInsertFilledIn)
 class KeyWitness
 {
 public:
-    explicit KeyWitness(DWORD launcherThread)
+    explicit KeyWitness(DWORD launcherThread) : hook_(launcherThread)
     {
         WNDCLASSA type{};
         type.lpfnWndProc = record;
@@ -175,23 +176,10 @@ public:
         RegisterClassA(&type);
         window_ = CreateWindowExA(0, "KrlKeyWitness", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                   type.hInstance, nullptr);
-        std::string path = std::string("Z:") + KRL_PANE_WITNESS_PATH; // drive Z: is the root
-        for (char &c : path)
-            if (c == '/')
-                c = '\\';
-        library_ = LoadLibraryA(path.c_str());
-        auto hook = reinterpret_cast<HOOKPROC>(
-            reinterpret_cast<void *>(GetProcAddress(library_, "KeyWitnessHook")));
-        hook_ = hook ? SetWindowsHookExA(WH_GETMESSAGE, hook, library_, launcherThread) : nullptr;
         seen().clear();
     }
-    ~KeyWitness()
-    {
-        if (hook_)
-            UnhookWindowsHookEx(hook_);
-        DestroyWindow(window_);
-    }
-    bool ok() const { return window_ && hook_; }
+    ~KeyWitness() { DestroyWindow(window_); }
+    bool ok() const { return window_ && hook_.ok(); }
     // The Silent of the pane's web browser control, read inside the launcher: 1 true, 0 false,
     // 2 no control.
     int silentOf(HWND pane)
@@ -230,8 +218,7 @@ public:
 private:
     static inline int silent_ = -1;
     HWND window_ = nullptr;
-    HMODULE library_ = nullptr;
-    HHOOK hook_ = nullptr;
+    WitnessHook hook_;
 };
 
 // Inside a web pane the keys are the page's: Tab goes into the page, not onto the pane's own

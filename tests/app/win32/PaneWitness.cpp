@@ -5,6 +5,10 @@
 //   page never gets there;
 // - asked by the message "KrlPaneWitnessSilent" posted to a pane, the Silent of the pane's web
 //   browser control: WM_APP + 1 with 1 (true), 0 (false) or 2 (no control).
+// It also changes the system's button face and button text (wParam and lParam of the message
+// "KrlWitnessSysColors" posted to a window of the launcher) as the system's colour settings do,
+// with SetSysColors, which tells every window: Wine keeps the system's colours per process, so
+// they can be changed for the launcher only from inside it.
 #include <windows.h>
 
 #include <exdisp.h>
@@ -67,8 +71,15 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
 {
     auto *message = reinterpret_cast<MSG *>(lParam);
     static const UINT askSilent = RegisterWindowMessageA("KrlPaneWitnessSilent");
+    static const UINT setColours = RegisterWindowMessageA("KrlWitnessSysColors");
     if (code == HC_ACTION && wParam == PM_REMOVE && message->message == askSilent)
         tell(WM_APP + 1, silentOf(message->hwnd));
+    if (code == HC_ACTION && wParam == PM_REMOVE && message->message == setColours) {
+        const INT elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT};
+        const COLORREF colours[] = {static_cast<COLORREF>(message->wParam),
+                                    static_cast<COLORREF>(message->lParam)};
+        SetSysColors(2, elements, colours);
+    }
     if (code == HC_ACTION && !watched && message->message == WM_KEYDOWN &&
         insideWebPane(message->hwnd)) {
         watched = message->hwnd;

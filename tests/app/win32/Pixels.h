@@ -69,6 +69,41 @@ struct Pixels {
         DeleteDC(memory);
         return pixels;
     }
+    // One of the system's icons (IDI_WARNING, say) drawn at its own size on a background.
+    static Pixels icon(LPCSTR which, int width, int height, COLORREF background)
+    {
+        HDC memory = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void *bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        RECT area{0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(background);
+        FillRect(memory, &area, brush);
+        DeleteObject(brush);
+        DrawIconEx(memory, 0, 0, LoadIcon(nullptr, which), 0, 0, 0, nullptr, DI_NORMAL);
+        GdiFlush();
+        Pixels pixels;
+        pixels.width = width;
+        pixels.height = height;
+        for (int i = 0; i < width * height; ++i) {
+            DWORD bgra = static_cast<DWORD *>(bits)[i];
+            pixels.colours.push_back(RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF));
+        }
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        return pixels;
+    }
+    // How many pixels two pictures of one size have alike.
+    int same(const Pixels &other) const
+    {
+        int alike = 0;
+        for (std::size_t i = 0; i < colours.size() && i < other.colours.size(); ++i)
+            alike += colours[i] == other.colours[i];
+        return alike;
+    }
     int count(COLORREF colour) const
     {
         return static_cast<int>(std::count(colours.begin(), colours.end(), colour));

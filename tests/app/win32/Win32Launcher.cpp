@@ -1,4 +1,5 @@
 #include "Win32Launcher.h"
+#include "Pixels.h"
 
 #include "app/win32/Form1Controls.h"
 
@@ -234,6 +235,27 @@ std::string Win32Launcher::nameOf(HWND control) const
     return form1::kControls[index].name;
 }
 
+namespace
+{
+
+// Whether a box's icon is the warning icon rather than the information icon: the icon's pixels
+// on the screen against each of the two drawn here on the box's background. An icon handle of
+// another process cannot be read.
+bool showsWarningIcon(HWND iconControl)
+{
+    RECT area;
+    GetWindowRect(iconControl, &area);
+    const int size = GetSystemMetrics(SM_CXICON);
+    area.right = area.left + size;
+    area.bottom = area.top + size;
+    const Pixels seen = Pixels::of(area);
+    const COLORREF background = seen.colours.front(); // the icons leave their corners clear
+    return seen.same(Pixels::icon(IDI_WARNING, size, size, background)) >
+           seen.same(Pixels::icon(IDI_INFORMATION, size, size, background));
+}
+
+} // namespace
+
 std::optional<MessageBoxSeen> Win32Launcher::waitForMessageBox(int milliseconds) const
 {
     MessageBoxSeen box;
@@ -256,9 +278,10 @@ std::optional<MessageBoxSeen> Win32Launcher::waitForMessageBox(int milliseconds)
         if (classOf(child) != "Static" || !IsWindowVisible(child))
             continue;
         LONG style = GetWindowLongA(child, GWL_STYLE);
-        if ((style & SS_TYPEMASK) == SS_ICON)
-            box.informationIcon = SendMessageA(child, STM_GETICON, 0, 0) != 0; // the only icon
-        else if (!textOf(child).empty())
+        if ((style & SS_TYPEMASK) == SS_ICON && SendMessageA(child, STM_GETICON, 0, 0)) {
+            box.warningIcon = showsWarningIcon(child);
+            box.informationIcon = !box.warningIcon;
+        } else if (!textOf(child).empty())
             box.prompt = textOf(child);
     }
     return box;

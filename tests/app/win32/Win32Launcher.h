@@ -38,6 +38,7 @@ struct MessageBoxSeen {
     HWND window = nullptr;
     std::string caption, prompt;
     bool informationIcon = false;
+    bool warningIcon = false;
 };
 
 class Win32Launcher
