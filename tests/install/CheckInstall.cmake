@@ -12,6 +12,7 @@ set(expected
     bin/kestrin-launcher-menu-entry
     lib/kestrin-launcher/libkestrin-webview.so
     lib/kestrin-launcher/kestrin-winebridge.exe
+    lib/kestrin-launcher/kestrin-wine-log
     share/man/man1/kestrin-launcher.1.gz
     share/man/man1/krreg.1.gz
     share/man/man1/kestrin-launcher-menu-entry.1.gz
