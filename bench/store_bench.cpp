@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +61,9 @@ void listingGrowth(const std::string &folder)
         for (int i = 0; i < count; ++i)
             texts.emplace_back("Value" + std::to_string(1000000 + i),
                                "a text of some length " + std::to_string(i));
-        platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts);
+        requireStored(
+            platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts),
+            "filling the key");
         const int runs = count >= 100000 ? 3 : 7;
         std::size_t exported = 0, handed = 0;
         Timing exportTime = timeSteps(runs, [&](int) {
@@ -88,25 +91,74 @@ void listingGrowth(const std::string &folder)
     }
 }
 
+// A value of each registry type in turn, `count` in all, with data of the lengths a client keeps.
+platform::RegValues typedValues(int count)
+{
+    using namespace std::string_literals;
+    const std::pair<std::uint32_t, std::string> kinds[] = {
+        {platform::kRegSz, "a text of some length"},
+        {platform::kRegExpandSz, "%USERPROFILE%\\Saved Games\0"s},
+        {platform::kRegMultiSz, "first\0second\0\0"s},
+        {platform::kRegDword, "\x01\x00\x00\x00"s},
+        {platform::kRegQword, "\x01\x00\x00\x00\x02\x00\x00\x00"s},
+        {platform::kRegBinary, std::string(24, '\xa5')},
+        {platform::kRegNone, "\x00\x01"s},
+    };
+    platform::RegValues values;
+    values.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const auto &[type, data] = kinds[i % std::size(kinds)];
+        values.push_back({"Value" + std::to_string(1000000 + i), type, data});
+    }
+    return values;
+}
+
+// A key of 100k values of every type: set in one transaction (as an import sets them), listed
+// whole with their types (the hand-over's listing), exported, and read whole by the launcher,
+// which passes over what is no text.
+void typedKey(const std::string &folder)
+{
+    const int count = 100000, runs = 3;
+    const std::string store = folder + "/typed";
+    std::filesystem::create_directory(store);
+    setenv(platform::kStoreDirVariable, store.c_str(), 1);
+    const platform::RegValues values = typedValues(count);
+    Timing set = timeSteps(runs, [&](int) {
+        requireStored(
+            platform::RegSetValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), values),
+            "setting the typed values");
+    });
+    std::size_t listed = 0, exported = 0, texts = 0, others = 0;
+    Timing list = timeSteps(runs, [&](int) { listed = listedValues().size(); });
+    Timing exportTime = timeSteps(runs, [&](int) {
+        krreg::Tree tree =
+            krreg::readTree({platform::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", kGameSubKey});
+        exported = krreg::regFileBytes(krreg::regText(tree.keys).text).size();
+    });
+    Timing textsOnly = timeSteps(runs, [&](int) {
+        std::string path = settings::GameKeyPath;
+        std::vector<std::pair<std::string, std::string>> read;
+        requireStored(Reg::ReadKeyValues(path, read, &others), "reading the key whole");
+        texts = read.size();
+    });
+    std::printf("\na key of %d values of 7 types (%zu listed, %zu texts and %zu others read, "
+                "%zu bytes exported)\n",
+                count, listed, texts, others, exported);
+    report("set in one transaction", set);
+    report("listed whole, as the hand-over lists it", list);
+    report("exported (krreg export)", exportTime);
+    report("read whole by the launcher (texts only)", textsOnly);
+}
+
 // krreg's import of a key of `count` values of every type, into a store of its own each time:
 // reading the file, and making its changes in one transaction. Linear in the values.
 void importGrowth(const std::string &folder)
 {
     std::printf("\n%-8s %12s %12s %14s\n", "values", "read ms", "import ms", "import us/val");
     for (int count : {1000, 10000, 100000}) {
-        static const std::pair<std::uint32_t, std::string> kinds[] = {
-            {1, "a text of some length"},
-            {2, std::string("%SystemRoot%\\realm\0", 19)},
-            {7, std::string("one\0two\0\0", 10)},
-            {4, std::string("\x2a\0\0\0", 4)},
-            {11, std::string(8, '\x11')},
-            {3, std::string("\0\xff\x10", 3)},
-            {0, ""}};
         krreg::ExportKey key{"HKEY_LOCAL_MACHINE\\" + kGameSubKey, {}};
-        for (int i = 0; i < count; ++i) {
-            const auto &[type, data] = kinds[i % 7];
-            key.values.push_back({"Value" + std::to_string(1000000 + i), type, data});
-        }
+        for (const platform::RegValue &value : typedValues(count))
+            key.values.push_back({value.name, value.type, value.data});
         const std::string file = krreg::regFileBytes(krreg::regText({key}).text);
         krreg::ParsedRegFile parsed;
         Timing read = timeSteps(3, [&](int) { parsed = krreg::parseRegFile(file); });
@@ -134,17 +186,17 @@ int main()
         return 1;
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
+    requireStored(Reg::CreateKeyPath(path), "creating the key");
     requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
     const int writes = 400, reads = 4000;
 
     Timing regWrite = timeSteps(writes, [](int i) {
         std::string p = settings::GameKeyPath;
-        Reg::WriteKeyValue(p, "Graphic", std::to_string(i % 4));
+        requireStored(Reg::WriteKeyValue(p, "Graphic", std::to_string(i % 4)), "a write");
     });
     Timing regRead = timeSteps(reads, [](int) {
         std::string p = settings::GameKeyPath;
-        Reg::ReadKeyValue(p, "Graphic");
+        requireStored(Reg::ReadKeyValue(p, "Graphic").status(), "a read");
     });
 
     sqlite3 *db = nullptr;
@@ -187,7 +239,7 @@ int main()
     Timing firstRead = timeSteps(400, [&spellings](int i) {
         setenv(platform::kStoreDirVariable, spellings[i % 2].c_str(), 1);
         std::string p = settings::GameKeyPath;
-        Reg::ReadKeyValue(p, "Graphic");
+        requireStored(Reg::ReadKeyValue(p, "Graphic").status(), "a first read");
     });
     // The two checks by themselves, on the same file.
     sqlite3 *check = nullptr;
@@ -212,6 +264,7 @@ int main()
     report("PRAGMA quick_check alone", quick);
     report("PRAGMA integrity_check alone", full);
     listingGrowth(folder);
+    typedKey(folder);
     importGrowth(folder);
     std::filesystem::remove_all(folder);
     return 0;

@@ -46,10 +46,10 @@ void put(const std::string &name, const std::string &bytes)
     std::ofstream(gFolder + "/" + name, std::ios::binary) << bytes;
 }
 
-void setText(RegKey key, const char *name, const char *text)
+RegStatus setText(RegKey key, const char *name, const char *text)
 {
-    RegSetValueExA(key, name, 0, kRegSz, reinterpret_cast<const unsigned char *>(text),
-                   std::uint32_t(std::strlen(text)));
+    return RegSetValueExA(key, name, 0, kRegSz, reinterpret_cast<const unsigned char *>(text),
+                          std::uint32_t(std::strlen(text)));
 }
 
 // Everything a run of the launcher or the tool may do with the store; the worst status seen.
@@ -62,20 +62,22 @@ RegStatus useTheStore()
     } else {
         unsigned char data[255];
         char name[64];
+        // Reads of a file that opened may give any status: what is checked is what became of
+        // the files.
         for (std::uint32_t i = 0; i < 4; ++i) {
             std::uint32_t size = sizeof data, length = sizeof name, type = 0;
-            RegQueryValueExA(key, "Graphic", nullptr, &type, data, &size);
+            (void)RegQueryValueExA(key, "Graphic", nullptr, &type, data, &size);
             size = sizeof data;
-            RegEnumValueA(key, i, name, &length, &type, data, &size);
+            (void)RegEnumValueA(key, i, name, &length, &type, data, &size);
             length = sizeof name;
-            RegEnumKeyExA(key, i, name, &length);
+            (void)RegEnumKeyExA(key, i, name, &length);
         }
         RegCloseKey(key);
     }
     if (RegStatus status = RegCreateKeyA(kHkeyLocalMachine, kSub, &key)) {
         worst = status;
     } else {
-        setText(key, "Graphic", "2");
+        (void)setText(key, "Graphic", "2"); // as may this write
         RegCloseKey(key);
     }
     return worst;
@@ -97,10 +99,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (RegCreateKeyA(kHkeyLocalMachine, kSub, &key) != 0)
         std::abort();
     for (const char *name : {"Graphic", "Server1", "ColorBPP", "MUSIC"})
-        setText(key, name, "1");
+        if (setText(key, name, "1") != 0)
+            std::abort();
     RegCloseKey(key);
     RegKey sub = 0;
-    RegCreateKeyA(kHkeyLocalMachine, "SOFTWARE\\Halvane Studios\\KestrinRealm\\Sub", &sub);
+    if (RegCreateKeyA(kHkeyLocalMachine, "SOFTWARE\\Halvane Studios\\KestrinRealm\\Sub", &sub))
+        std::abort();
     RegCloseKey(sub);
     setenv(kStoreDirVariable, gFolder.c_str(), 1);
     useTheStore(); // closes the seed's connection, which folds its log into it
@@ -168,12 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     if (mustKeep && after != before) {
-        std::fprintf(stderr, "a file that is not a sound store was changed (status %d)\n", worst);
+        std::fprintf(stderr, "a file that is not a sound store was changed (status %d)\n",
+                     worst.code());
         std::abort();
     }
     if (judged.kind == StoreFileKind::Foreign && worst != kErrorBadDb &&
         worst != kErrorAccessDenied) {
-        std::fprintf(stderr, "a foreign file gave status %d\n", worst);
+        std::fprintf(stderr, "a foreign file gave status %d\n", worst.code());
         std::abort();
     }
     return 0;

@@ -8,6 +8,20 @@
 
 namespace platform
 {
+namespace
+{
+
+// The most data one value holds: what SQLite binds in one blob.
+constexpr std::size_t kLongestData = 0x7fffffff;
+
+// Data as a blob, also when it is empty: a null pointer would bind NULL, which no value holds.
+void bindData(sqlite3_stmt *stmt, int column, const void *data, std::size_t size)
+{
+    static const unsigned char empty = 0;
+    sqlite3_bind_blob(stmt, column, size ? data : &empty, int(size), SQLITE_STATIC);
+}
+
+} // namespace
 
 RegStatus RegOpenKeyExA(RegKey hKey, const char *lpSubKey, std::uint32_t, std::uint32_t samDesired,
                         RegKey *phkResult)
@@ -50,7 +64,7 @@ RegStatus RegQueryValueExA(RegKey hKey, const char *lpValueName, std::uint32_t *
     sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW)
-        return rc == SQLITE_DONE ? kErrorFileNotFound : db.fail(rc);
+        return rc == SQLITE_DONE ? RegStatus(kErrorFileNotFound) : db.fail(rc);
 
     auto type = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 0));
     const void *data = sqlite3_column_blob(stmt, 1);
@@ -79,8 +93,8 @@ RegStatus RegQueryValueExA(RegKey hKey, const char *lpValueName, std::uint32_t *
 RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, std::uint32_t dwType,
                          const unsigned char *lpData, std::uint32_t cbData)
 {
-    KeyAccess key =
-        keyFor(hKey, kKeySetValue, isRoot(hKey) ? Needs::Creation : Needs::File, lpData || !cbData);
+    KeyAccess key = keyFor(hKey, kKeySetValue, isRoot(hKey) ? Needs::Creation : Needs::File,
+                           (lpData || !cbData) && cbData <= kLongestData);
     if (key.status)
         return key.status;
     SqliteStore &db = SqliteStore::instance();
@@ -91,12 +105,11 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, st
                      "ON CONFLICT(key, name) DO UPDATE SET type=excluded.type, data=excluded.data");
     if (!stmt)
         return stmt.status();
-    static const unsigned char empty = 0;
     db.releaseReads();
     sqlite3_bind_int64(stmt, 1, key.key.id);
     sqlite3_bind_text(stmt, 2, lpValueName ? lpValueName : "", -1, SQLITE_STATIC);
     sqlite3_bind_int64(stmt, 3, dwType);
-    sqlite3_bind_blob(stmt, 4, cbData ? lpData : &empty, int(cbData), SQLITE_STATIC);
+    bindData(stmt, 4, lpData, cbData);
     if (RegStatus stepped = db.stepDone(stmt))
         return stepped;
     return sqlite3_changes(db.db()) ? kErrorSuccess : kErrorKeyDeleted;
@@ -182,11 +195,14 @@ RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
     return kErrorSuccess;
 }
 
-RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &texts)
+RegStatus RegSetValues(RegKey hKey, const char *lpSubKey, const RegValues &values)
 {
     if (KeyAccess base = keyFor(hKey, 0, Needs::Nothing, !hasEmptyComponent(components(lpSubKey)));
         base.status)
         return base.status;
+    for (const RegValue &value : values)
+        if (value.data.size() > kLongestData)
+            return kErrorInvalidParameter;
     SqliteStore &db = SqliteStore::instance();
     if (RegStatus status = db.connect(true))
         return status;
@@ -196,16 +212,16 @@ RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &te
     CreatedKey created = createdKey(hKey, lpSubKey);
     if (created.status)
         return created.status;
-    for (const auto &[name, text] : texts) {
-        auto stmt = db.statement("INSERT INTO vals(key, name, type, data) VALUES (?1, ?2, 1, ?3) "
-                                 "ON CONFLICT(key, name) DO UPDATE SET type=1, data=excluded.data");
+    for (const RegValue &value : values) {
+        auto stmt = db.statement(
+            "INSERT INTO vals(key, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+            "ON CONFLICT(key, name) DO UPDATE SET type=excluded.type, data=excluded.data");
         if (!stmt)
             return stmt.status();
-        static const unsigned char empty = 0;
         sqlite3_bind_int64(stmt, 1, created.key.id);
-        sqlite3_bind_text(stmt, 2, name.c_str(), -1, SQLITE_STATIC);
-        const void *data = text.empty() ? static_cast<const void *>(&empty) : text.data();
-        sqlite3_bind_blob(stmt, 3, data, int(text.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, value.name.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(stmt, 3, value.type);
+        bindData(stmt, 4, value.data.data(), value.data.size());
         if (RegStatus status = db.stepDone(stmt))
             return status;
     }

@@ -100,7 +100,7 @@ FoundKey findKey(RegKey root, const std::string &path)
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW)
         return {sqlite3_column_int64(stmt, 0), kErrorSuccess};
-    return {0, rc == SQLITE_DONE ? kErrorFileNotFound : db.fail(rc)};
+    return {0, rc == SQLITE_DONE ? RegStatus(kErrorFileNotFound) : db.fail(rc)};
 }
 
 RegStatus copyName(sqlite3_stmt *stmt, int column, char *name, std::uint32_t *capacity)

@@ -61,6 +61,7 @@ FoundKey findKey(RegKey root, const std::string &path);
 void forgetListings(RegKey handle);
 
 // Copies a text column of the current row, with its NUL, into a buffer of *capacity chars.
-RegStatus copyName(sqlite3_stmt *stmt, int column, char *name, std::uint32_t *capacity);
+[[nodiscard]] RegStatus copyName(sqlite3_stmt *stmt, int column, char *name,
+                                 std::uint32_t *capacity);
 
 } // namespace platform

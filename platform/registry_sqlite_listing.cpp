@@ -42,7 +42,8 @@ ListedRow rowAt(RegKey hKey, std::uint32_t access, bool validArguments, Kind kin
 {
     KeyAccess key = keyFor(hKey, access, Needs::File, validArguments);
     if (key.status)
-        return {key.status == kErrorFileNotFound ? kErrorNoMoreItems : key.status, nullptr};
+        return {key.status == kErrorFileNotFound ? RegStatus(kErrorNoMoreItems) : key.status,
+                nullptr};
     SqliteStore &db = SqliteStore::instance();
     Cursor &cursor = cursors()[{hKey, kind}];
     if (cursor.stmt && cursor.generation != db.generation())
@@ -113,7 +114,7 @@ RegStatus RegEnumValueA(RegKey hKey, std::uint32_t dwIndex, char *lpValueName,
     sqlite3_stmt *stmt = row.stmt;
     auto dataSize = static_cast<std::uint32_t>(sqlite3_column_bytes(stmt, 2));
     RegStatus status = lpData && dataSize > *lpcbData
-                           ? kErrorMoreData
+                           ? RegStatus(kErrorMoreData)
                            : copyName(stmt, 0, lpValueName, lpcchValueName);
     if (lpcbData)
         *lpcbData = dataSize;

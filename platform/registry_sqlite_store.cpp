@@ -24,24 +24,43 @@ namespace
 
 constexpr int kBusyTimeoutMs = 10000;
 
-StoreRefusal &refusal()
-{
-    static StoreRefusal last;
-    return last;
-}
-
 std::optional<StoreSetAside> &setAside()
 {
     static std::optional<StoreSetAside> pending;
     return pending;
 }
 
-// `status`, noted with the file it concerns unless a more telling note was made already.
-RegStatus noted(RegStatus status, const std::string &file, const char *reason = "")
+// `status`, naming the file it concerns and why, unless it names a file or a reason already.
+RegStatus attributed(const RegStatus &status, const std::string &file, const char *reason = "")
 {
-    if (refusal().status != status || refusal().file.empty())
-        noteRefusal(status, file, *reason || status != kErrorDiskFull ? reason : kReasonDiskFull);
-    return status;
+    if (status.explained())
+        return status;
+    return RegStatus(status, file, *reason || status != kErrorDiskFull ? reason : kReasonDiskFull);
+}
+
+// The store's file as judged, made first where it is missing and `create` asks for it: 0 when it
+// holds a store of ours (or of an earlier version) to open, else why not.
+RegStatus judgedStore(const std::string &folder, const std::string &path, bool create,
+                      StoreFile *judged)
+{
+    StoreFile file = judgeStoreFile(path);
+    if (file.kind == StoreFileKind::Missing || file.kind == StoreFileKind::Unfinished) {
+        if (file.status)
+            return attributed(file.status, path, file.reason);
+        if (!create)
+            return kErrorFileNotFound;
+        if (RegStatus status = createStoreFile(folder, path))
+            return attributed(status, path);
+        file = judgeStoreFile(path);
+    }
+    if (file.status)
+        return attributed(file.status, path, file.reason);
+    if (file.kind == StoreFileKind::Foreign)
+        return RegStatus(kErrorBadDb, path, kReasonNotAStore);
+    if (file.kind != StoreFileKind::Ours && file.kind != StoreFileKind::Earlier)
+        return kErrorFileNotFound;
+    *judged = file;
+    return kErrorSuccess;
 }
 
 // A check result that is not "ok".
@@ -63,7 +82,7 @@ bool checkFails(sqlite3 *db, const char *sql, RegStatus *status)
 
 } // namespace
 
-RegStatus statusOf(int rc, int systemErrno)
+std::int32_t statusOf(int rc, int systemErrno)
 {
     switch (rc & 0xff) {
     case SQLITE_OK:
@@ -104,30 +123,22 @@ SqliteStore &SqliteStore::instance()
 RegStatus SqliteStore::connect(bool create)
 {
     std::string path = registryStorePath();
-    if (db_ && path == path_ && stillTheFile(path))
-        return create && readOnly_ ? kErrorAccessDenied : kErrorSuccess;
+    if (db_ && path == path_ && stillTheFile(path)) {
+        if (create && readOnly_)
+            return attributed(kErrorAccessDenied, path);
+        return kErrorSuccess;
+    }
     disconnect();
-    refusal() = {};
     if (path.empty()) // no home: no store
-        return noted(create ? kErrorAccessDenied : kErrorFileNotFound, "", kReasonNoHome);
+        return RegStatus(create ? kErrorAccessDenied : kErrorFileNotFound, "", kReasonNoHome);
     const std::string folder = path.substr(0, path.rfind('/'));
     if (RegStatus status = checkStoreFolder(folder, create))
         return status;
     // A damaged store of ours is set aside once, and the place looked at again.
     for (int look = 0;; ++look) {
-        StoreFile file = judgeStoreFile(path);
-        if (file.kind == StoreFileKind::Missing || file.kind == StoreFileKind::Unfinished) {
-            if (!create || file.status)
-                return file.status ? noted(file.status, path, file.reason) : kErrorFileNotFound;
-            if (RegStatus status = createStoreFile(folder, path))
-                return noted(status, path);
-            file = judgeStoreFile(path);
-        }
-        if (file.status)
-            return noted(file.status, path, file.reason);
-        if (file.kind != StoreFileKind::Ours && file.kind != StoreFileKind::Earlier)
-            return file.kind == StoreFileKind::Foreign ? noted(kErrorBadDb, path, kReasonNotAStore)
-                                                       : kErrorFileNotFound;
+        StoreFile file;
+        if (RegStatus status = judgedStore(folder, path, create, &file))
+            return status;
         if (!file.readOnly)
             sweepTemporaries(folder, path);
         RegStatus status = open(path, file);
@@ -136,17 +147,18 @@ RegStatus SqliteStore::connect(bool create)
             disconnect();
             std::string aside;
             if (RegStatus moved = setAsideDamagedStore(folder, path, file, &aside))
-                return noted(moved == kErrorBusy ? moved : kErrorBadDb, path, kReasonNotAStore);
+                return moved == kErrorBusy ? attributed(moved, path, kReasonNotAStore)
+                                           : RegStatus(kErrorBadDb, path, kReasonNotAStore);
             if (!aside.empty())
                 setAside() = StoreSetAside{path, aside};
             continue;
         }
         if (status != kErrorSuccess) {
             disconnect();
-            return noted(status, path, status == kErrorBadDb ? kReasonNotAStore : "");
+            return attributed(status, path, status == kErrorBadDb ? kReasonNotAStore : "");
         }
         if (create && readOnly_)
-            return noted(kErrorAccessDenied, path);
+            return attributed(kErrorAccessDenied, path);
         return status;
     }
 }
@@ -169,26 +181,47 @@ RegStatus SqliteStore::check(sqlite3 *db)
     return hasStoreSchema(db) ? kErrorSuccess : kErrorBadDb;
 }
 
+// Whether the store passes the full check before this process connects to it. Without a log
+// beside it the file alone is the store: it is checked through a connection that can neither write
+// nor make files, so that a damaged store gets nothing beside it. With a log, the check reads it
+// through an index in this process's memory (exclusive locking), so that nothing is made or
+// changed beside a store that fails it. While another process has the store open, its shared
+// index is in use anyway: busy, and the check is left to the connection itself.
+RegStatus SqliteStore::probe(const std::string &path, const StoreFile &file)
+{
+    sqlite3 *probe = nullptr;
+    int rc = file.hasLog ? sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr)
+                         : sqlite3_open_v2(sqliteUri(path, "immutable=1").c_str(), &probe,
+                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK && file.hasLog) {
+        sqlite3_db_config(probe, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        rc = sqlite3_exec(probe, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    RegStatus status = rc == SQLITE_OK ? check(probe) : RegStatus(statusOf(rc));
+    sqlite3_close(probe);
+    return status;
+}
+
+// A store of an earlier version gets the id and version that make it known as a store, in the
+// file itself, where the next look at the header finds them.
+RegStatus SqliteStore::markAsOurs()
+{
+    const std::string mark =
+        "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kStoreApplicationId) +
+        "; PRAGMA user_version=" + std::to_string(kStoreSchemaVersion) +
+        "; COMMIT; PRAGMA wal_checkpoint;";
+    int rc = sqlite3_exec(db_, mark.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return kErrorSuccess;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return statusOf(rc, sqlite3_system_errno(db_));
+}
+
 RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
 {
-    // Without a log beside it the file alone is the store: it is checked through a connection
-    // that can neither write nor make files, so that a damaged store gets nothing beside it.
-    // With a log, the check reads it through an index in this process's memory (exclusive
-    // locking), so that nothing is made or changed beside a store that fails it. While another
-    // process has the store open, its shared index is in use anyway, and the check goes through
-    // the connection itself.
     bool probed = false;
     if (!file.hasLog || !file.readOnly) {
-        sqlite3 *probe = nullptr;
-        int rc = file.hasLog ? sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr)
-                             : sqlite3_open_v2(sqliteUri(path, "immutable=1").c_str(), &probe,
-                                               SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (rc == SQLITE_OK && file.hasLog) {
-            sqlite3_db_config(probe, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            rc = sqlite3_exec(probe, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-        }
-        RegStatus status = rc == SQLITE_OK ? check(probe) : statusOf(rc);
-        sqlite3_close(probe);
+        RegStatus status = probe(path, file);
         probed = status != kErrorBusy;
         if (probed && status != kErrorSuccess)
             return status;
@@ -216,18 +249,8 @@ RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
             return status;
         }
     }
-    if (file.kind == StoreFileKind::Earlier && !file.readOnly) {
-        // A store of an earlier version gets the id and version that make it known as a store,
-        // in the file itself, where the next look at the header finds them.
-        const std::string mark =
-            "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kStoreApplicationId) +
-            "; PRAGMA user_version=" + std::to_string(kStoreSchemaVersion) +
-            "; COMMIT; PRAGMA wal_checkpoint;";
-        if ((rc = sqlite3_exec(db_, mark.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return statusOf(rc, sqlite3_system_errno(db_));
-        }
-    }
+    if (file.kind == StoreFileKind::Earlier && !file.readOnly)
+        return markAsOurs();
     return kErrorSuccess;
 }
 
@@ -296,7 +319,7 @@ RegStatus SqliteStore::fail(int rc)
 RegStatus SqliteStore::stepDone(sqlite3_stmt *stmt)
 {
     int rc = sqlite3_step(stmt);
-    return rc == SQLITE_DONE || rc == SQLITE_ROW ? kErrorSuccess : fail(rc);
+    return rc == SQLITE_DONE || rc == SQLITE_ROW ? RegStatus(kErrorSuccess) : fail(rc);
 }
 
 SqliteTransaction::SqliteTransaction(SqliteStore &store) : store_(store), db_(store.db())
@@ -310,7 +333,7 @@ SqliteTransaction::SqliteTransaction(SqliteStore &store) : store_(store), db_(st
         return;
     }
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    begun_ = rc == SQLITE_OK ? kErrorSuccess : store_.fail(rc);
+    begun_ = rc == SQLITE_OK ? RegStatus(kErrorSuccess) : store_.fail(rc);
 }
 
 SqliteTransaction::~SqliteTransaction()
@@ -345,16 +368,6 @@ std::string registryStorePath()
     else
         return {}; // a shared folder such as /tmp could hold anybody's store
     return base + "/kestrin-launcher/" + kStoreFileName;
-}
-
-void noteRefusal(RegStatus status, const std::string &file, const char *reason)
-{
-    refusal() = {status, file, reason ? reason : ""};
-}
-
-StoreRefusal lastStoreRefusal()
-{
-    return refusal();
 }
 
 std::optional<StoreSetAside> takeStoreSetAside()

@@ -17,8 +17,8 @@ namespace platform
 
 struct StoreFile;
 
-// The registry status for an SQLite result (and the system error behind a failed open).
-RegStatus statusOf(int rc, int systemErrno = 0);
+// The registry status code for an SQLite result (and the system error behind a failed open).
+std::int32_t statusOf(int rc, int systemErrno = 0);
 
 class SqliteStore
 {
@@ -32,7 +32,7 @@ public:
     // store that is positively the launcher's and passes a full check is ever connected; a
     // connection is kept for the life of the process, as long as the file at the store's place
     // stays the same file.
-    RegStatus connect(bool create);
+    [[nodiscard]] RegStatus connect(bool create);
     void disconnect();
 
     // A prepared statement of this connection, kept for reuse; reset when the statement goes, so
@@ -41,9 +41,9 @@ public:
     class Statement;
     Statement statement(const char *sql);
     // A failed step: a damaged file drops the connection, so that the next call looks again.
-    RegStatus fail(int rc);
+    [[nodiscard]] RegStatus fail(int rc);
     // Steps a statement that returns no rows (or whose row is not needed).
-    RegStatus stepDone(sqlite3_stmt *stmt);
+    [[nodiscard]] RegStatus stepDone(sqlite3_stmt *stmt);
 
     sqlite3 *db() const { return db_; }
 
@@ -60,9 +60,11 @@ public:
     unsigned reads() const { return reads_; }
 
 private:
-    RegStatus open(const std::string &path, const StoreFile &file);
+    [[nodiscard]] RegStatus open(const std::string &path, const StoreFile &file);
+    [[nodiscard]] static RegStatus probe(const std::string &path, const StoreFile &file);
+    [[nodiscard]] RegStatus markAsOurs();
     bool stillTheFile(const std::string &path) const;
-    static RegStatus check(sqlite3 *db);
+    [[nodiscard]] static RegStatus check(sqlite3 *db);
 
     sqlite3 *db_ = nullptr;
     std::string path_;
@@ -120,7 +122,7 @@ public:
 
     // 0 once the transaction has begun, else the registry status of the failure.
     RegStatus begun() const { return begun_; }
-    RegStatus commit();
+    [[nodiscard]] RegStatus commit();
 
 private:
     SqliteStore &store_;

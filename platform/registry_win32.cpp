@@ -94,14 +94,14 @@ RegStatus RegDeleteTreeA(RegKey hKey, const char *lpSubKey)
     return ::RegDeleteTreeA(toHkey(hKey), lpSubKey);
 }
 
-RegStatus RegSetTextValues(RegKey hKey, const char *lpSubKey, const RegTexts &texts)
+RegStatus RegSetValues(RegKey hKey, const char *lpSubKey, const RegValues &values)
 {
     RegKey key = 0;
     RegStatus status = RegCreateKeyA(hKey, lpSubKey, &key);
-    for (std::size_t i = 0; status == ERROR_SUCCESS && i < texts.size(); ++i)
-        status = RegSetValueExA(key, texts[i].first.c_str(), 0, kRegSz,
-                                reinterpret_cast<const unsigned char *>(texts[i].second.data()),
-                                static_cast<std::uint32_t>(texts[i].second.size()));
+    for (std::size_t i = 0; status == ERROR_SUCCESS && i < values.size(); ++i)
+        status = RegSetValueExA(key, values[i].name.c_str(), 0, values[i].type,
+                                reinterpret_cast<const unsigned char *>(values[i].data.data()),
+                                static_cast<std::uint32_t>(values[i].data.size()));
     if (key)
         RegCloseKey(key);
     return status;
@@ -119,11 +119,6 @@ RegistryView registryView()
     if (!IsWow64Process(GetCurrentProcess(), &wow64))
         return RegistryView::Windows; // the view cannot be told: the key as this program names it
     return wow64 ? RegistryView::Wow64 : RegistryView::Windows;
-}
-
-StoreRefusal lastStoreRefusal()
-{
-    return {};
 }
 
 std::optional<StoreSetAside> takeStoreSetAside()

@@ -1,7 +1,7 @@
 #pragma once
-// The settings store's file as messages name it: which file, why this process could not use it,
-// and a damaged store that was set aside and made anew. On Windows the store is the system
-// registry and none of this applies: the texts are empty and nothing is ever set aside.
+// The settings store's file as messages name it: which file, the reasons for which a status may
+// say it was refused, and a damaged store that was set aside and made anew. On Windows the store is
+// the system registry and none of this applies: the texts are empty and nothing is ever set aside.
 #include "registry.h"
 
 #include <optional>
@@ -20,16 +20,8 @@ std::string storeFilePath();
 enum class RegistryView { StoreFile, Windows, Wow64 };
 RegistryView registryView();
 
-// Why this process's last attempt to reach the store failed. `file` names the file or folder at
-// fault (the store, its folder, or the lock file of its first creation); `reason` is one of the
-// texts below, or empty where the status says it all. All empty after an attempt that worked.
-struct StoreRefusal {
-    RegStatus status = kErrorSuccess;
-    std::string file;
-    std::string reason;
-};
-StoreRefusal lastStoreRefusal();
-
+// Why the store refused a call, as a status carries it (RegStatus::reason()); the status's file
+// names the file or folder at fault: the store, its folder, or the lock file of its creation.
 constexpr const char *kReasonWritableByOthers = "writable by others";
 constexpr const char *kReasonOtherOwner = "owned by another user";
 constexpr const char *kReasonSymbolicLink = "a symbolic link";

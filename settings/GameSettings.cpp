@@ -74,7 +74,7 @@ bool GameKey::needsFirstRunFill() const
 
 platform::RegStatus GameKey::firstRun() const
 {
-    return needsFirstRunFill() ? fillFirstRun() : platform::kErrorSuccess;
+    return needsFirstRunFill() ? fillFirstRun() : platform::RegStatus(platform::kErrorSuccess);
 }
 
 } // namespace settings

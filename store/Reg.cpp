@@ -25,7 +25,22 @@ std::function<void(const std::string &)> &messageSink()
     return sink;
 }
 
+// The launcher's values are texts: a value of another type is, to a read, one that the key lacks.
+// The query leaves the buffer as it was then, and fails.
+RegStatus asMissing()
+{
+    sReadBuffer.assign(kReadBufferLength, ' ');
+    lReadBufferSize = std::int32_t(sReadBuffer.size());
+    return kErrorFileNotFound;
+}
+
 } // namespace
+
+RegStatus leftInLastResult(RegStatus status)
+{
+    lLastResult = status;
+    return status;
+}
 
 void SetMessageSink(std::function<void(const std::string &prompt)> sink)
 {
@@ -72,22 +87,26 @@ ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return ReadResult("Error", kErrorBadKey);
-    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey);
-    if (lLastResult != 0)
-        return ReadResult::noValue(lLastResult);
+    const RegStatus opened =
+        leftInLastResult(RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey));
+    if (opened)
+        return ReadResult::noValue(opened);
     sReadBuffer.assign(kReadBufferLength, ' ');
     lReadBufferSize = std::int32_t(sReadBuffer.size());
     std::uint32_t type = kRegSz;
     auto size = static_cast<std::uint32_t>(lReadBufferSize);
-    // The query's status is not looked at: the result is whatever the buffer holds.
-    lLastResult = RegQueryValueExA(hOpenKey, sValueName.c_str(), nullptr, &type,
-                                   reinterpret_cast<unsigned char *>(sReadBuffer.data()), &size);
+    // The result is whatever the buffer holds, whatever the query reported; only a value that is
+    // no text is taken for a missing one.
+    RegStatus queried = leftInLastResult(
+        RegQueryValueExA(hOpenKey, sValueName.c_str(), nullptr, &type,
+                         reinterpret_cast<unsigned char *>(sReadBuffer.data()), &size));
     lReadBufferSize = std::int32_t(size);
-    const RegStatus queried = lLastResult;
-    lLastResult = RegCloseKey(hOpenKey);
+    if (type != kRegSz && (queried == kErrorSuccess || queried == kErrorMoreData))
+        queried = leftInLastResult(asMissing());
+    const RegStatus closed = leftInLastResult(RegCloseKey(hOpenKey));
     std::size_t nul = sReadBuffer.find('\0');
     return ReadResult(nul == std::string::npos ? sReadBuffer : sReadBuffer.substr(0, nul),
-                      queried ? queried : lLastResult);
+                      queried ? queried : closed);
 }
 
 RegStatus WriteKeyValue(std::string &sKeyPath, const std::string &sValueName,
@@ -96,15 +115,16 @@ RegStatus WriteKeyValue(std::string &sKeyPath, const std::string &sValueName,
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return kErrorBadKey;
-    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyWrite, &hOpenKey);
-    if (lLastResult != 0)
-        return lLastResult;
-    lLastResult = RegSetValueExA(hOpenKey, sValueName.c_str(), 0, kRegSz,
-                                 reinterpret_cast<const unsigned char *>(sValue.data()),
-                                 static_cast<std::uint32_t>(sValue.size()));
-    const RegStatus set = lLastResult;
-    lLastResult = RegCloseKey(hOpenKey);
-    return set ? set : lLastResult;
+    const RegStatus opened =
+        leftInLastResult(RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyWrite, &hOpenKey));
+    if (opened)
+        return opened;
+    const RegStatus set =
+        leftInLastResult(RegSetValueExA(hOpenKey, sValueName.c_str(), 0, kRegSz,
+                                        reinterpret_cast<const unsigned char *>(sValue.data()),
+                                        static_cast<std::uint32_t>(sValue.size())));
+    const RegStatus closed = leftInLastResult(RegCloseKey(hOpenKey));
+    return set ? set : closed;
 }
 
 RegStatus CreateKeyPath(std::string &sKeyPath)
@@ -112,10 +132,11 @@ RegStatus CreateKeyPath(std::string &sKeyPath)
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return kErrorBadKey;
-    lLastResult = RegCreateKeyA(hRootKey, sKeyPath.c_str(), &hOpenKey);
-    if (lLastResult == 0)
-        lLastResult = RegCloseKey(hOpenKey);
-    return lLastResult;
+    const RegStatus created =
+        leftInLastResult(RegCreateKeyA(hRootKey, sKeyPath.c_str(), &hOpenKey));
+    if (created)
+        return created;
+    return leftInLastResult(RegCloseKey(hOpenKey));
 }
 
 RegStatus CreateKeyWithValues(std::string &sKeyPath, const RegTexts &values)
@@ -123,8 +144,7 @@ RegStatus CreateKeyWithValues(std::string &sKeyPath, const RegTexts &values)
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return kErrorBadKey;
-    lLastResult = RegSetTextValues(hRootKey, sKeyPath.c_str(), values);
-    return lLastResult;
+    return leftInLastResult(RegSetTextValues(hRootKey, sKeyPath.c_str(), values));
 }
 
 RegStatus DeleteKeyPath(std::string &sKeyPath)
@@ -132,8 +152,7 @@ RegStatus DeleteKeyPath(std::string &sKeyPath)
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return kErrorBadKey;
-    lLastResult = RegDeleteKeyA(hRootKey, sKeyPath.c_str());
-    return lLastResult;
+    return leftInLastResult(RegDeleteKeyA(hRootKey, sKeyPath.c_str()));
 }
 
 std::string RegErrorText(std::int32_t lCode)

@@ -13,15 +13,14 @@ RegStatus CheckKeyWritable(std::string &sKeyPath)
         return kErrorBadKey;
     // A create asks for the whole store (a store that is read-only, damaged or refused fails it);
     // the open for writing asks for the key's own rights.
-    lLastResult = RegCreateKeyA(hRootKey, sKeyPath.c_str(), &hOpenKey);
-    if (lLastResult != 0)
-        return lLastResult;
-    lLastResult = RegCloseKey(hOpenKey);
-    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyWrite, &hOpenKey);
-    if (lLastResult != 0)
-        return lLastResult;
-    lLastResult = RegCloseKey(hOpenKey);
-    return lLastResult;
+    if (RegStatus created = leftInLastResult(RegCreateKeyA(hRootKey, sKeyPath.c_str(), &hOpenKey)))
+        return created;
+    if (RegStatus closed = leftInLastResult(RegCloseKey(hOpenKey)))
+        return closed;
+    if (RegStatus opened =
+            leftInLastResult(RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyWrite, &hOpenKey)))
+        return opened;
+    return leftInLastResult(RegCloseKey(hOpenKey));
 }
 
 RegStatus ReadKeyValues(std::string &sKeyPath,
@@ -34,25 +33,25 @@ RegStatus ReadKeyValues(std::string &sKeyPath,
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
         return kErrorBadKey;
-    lLastResult = RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey);
-    if (lLastResult != 0)
-        return lLastResult;
+    if (RegStatus opened =
+            leftInLastResult(RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey)))
+        return opened;
     RegStatus outcome = kErrorSuccess;
     std::vector<unsigned char> data(1 << 16);
     std::vector<char> name(16384);
     for (std::uint32_t index = 0;;) {
         std::uint32_t nameLength = std::uint32_t(name.size()), size = std::uint32_t(data.size());
         std::uint32_t type = 0;
-        lLastResult =
-            RegEnumValueA(hOpenKey, index, name.data(), &nameLength, &type, data.data(), &size);
-        if (lLastResult == kErrorMoreData && size > data.size()) {
+        const RegStatus listed = leftInLastResult(
+            RegEnumValueA(hOpenKey, index, name.data(), &nameLength, &type, data.data(), &size));
+        if (listed == kErrorMoreData && size > data.size()) {
             data.resize(size);
             continue;
         }
-        if (lLastResult == kErrorNoMoreItems)
+        if (listed == kErrorNoMoreItems)
             break;
-        if (lLastResult != kErrorSuccess) {
-            outcome = lLastResult;
+        if (listed != kErrorSuccess) {
+            outcome = listed;
             break;
         }
         ++index;
@@ -66,8 +65,8 @@ RegStatus ReadKeyValues(std::string &sKeyPath,
             text.pop_back();
         values.emplace_back(std::string(name.data(), nameLength), std::move(text));
     }
-    lLastResult = RegCloseKey(hOpenKey);
-    return outcome ? outcome : lLastResult;
+    const RegStatus closed = leftInLastResult(RegCloseKey(hOpenKey));
+    return outcome ? outcome : closed;
 }
 
 } // namespace Reg

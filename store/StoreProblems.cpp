@@ -2,6 +2,8 @@
 
 #include "platform/storefile.h"
 
+#include <string_view>
+
 using namespace platform;
 
 namespace store
@@ -24,7 +26,7 @@ std::string subject(const std::string &file, const std::string &store)
     return "The settings store's folder " + quoted(file);
 }
 
-std::string predicate(RegStatus status, const std::string &reason)
+std::string predicate(std::int32_t status, std::string_view reason)
 {
     if (reason == kReasonLockHeld)
         return "is held by another process; try again once it has ended";
@@ -37,7 +39,7 @@ std::string predicate(RegStatus status, const std::string &reason)
     if (reason == kReasonDiskFull || (reason.empty() && status == kErrorDiskFull))
         return "cannot be written: there is not enough space on the disk";
     if (!reason.empty())
-        return "is refused: it is " + reason;
+        return "is refused: it is " + std::string(reason);
     switch (status) {
     case kErrorAccessDenied:
         return "cannot be written: access is denied";
@@ -53,17 +55,16 @@ std::string predicate(RegStatus status, const std::string &reason)
 
 } // namespace
 
-std::string StoreFailureText(RegStatus status)
+std::string StoreFailureText(const RegStatus &status)
 {
     const std::string store = storeFilePath();
-    StoreRefusal refusal = lastStoreRefusal();
     if (store.empty())
-        return refusal.reason == kReasonNoHome
+        return status.reason() == std::string_view(kReasonNoHome)
                    ? "There is no settings store: neither XDG_DATA_HOME nor HOME names an "
                      "absolute folder."
                    : "The system registry reported status " + std::to_string(status) + ".";
-    if (refusal.status == status && !refusal.file.empty())
-        return subject(refusal.file, store) + ' ' + predicate(status, refusal.reason) + '.';
+    if (!status.file().empty())
+        return subject(status.file(), store) + ' ' + predicate(status, status.reason()) + '.';
     return subject(store, store) + ' ' + predicate(status, "") + '.';
 }
 

@@ -12,9 +12,8 @@ namespace store
 
 // Why a store operation gave `status` (not 0), naming the file at fault: the store, its folder or
 // its lock file, with the reason it was refused ("writable by others", "owned by another user",
-// "a symbolic link", ...), a full disk as such. Uses what the store noted at its last attempt to
-// connect (platform/storefile.h), so call it right after the failed operation.
-std::string StoreFailureText(platform::RegStatus status);
+// "a symbolic link", ...), a full disk as such: what the status carries (platform/storefile.h).
+std::string StoreFailureText(const platform::RegStatus &status);
 
 // Once, after the store set a damaged store aside and left its place for a new one: a notice
 // naming both files. Nothing when that did not happen (and on Windows, never).

@@ -30,7 +30,7 @@ namespace
 void fillStore()
 {
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
+    ASSERT_EQ(Reg::CreateKeyPath(path), 0);
     ASSERT_EQ(settings::GameKey().write("Graphic", "3"), platform::kErrorSuccess);
 }
 

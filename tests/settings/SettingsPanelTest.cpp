@@ -49,7 +49,7 @@ Values storedValues()
 void store(const Values &values)
 {
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
+    ASSERT_EQ(Reg::CreateKeyPath(path), 0);
     for (const auto &[name, text] : values)
         ASSERT_EQ(settings::GameKey().write(name, text), platform::kErrorSuccess);
 }

@@ -227,7 +227,8 @@ int childMain(int argc, char **argv)
     }
     if (mode == "--fill" && argc == 2) {
         const platform::RegStatus status = settings::GameKey().fillFirstRun();
-        std::printf("%d\n%s\n", status, status ? store::StoreFailureText(status).c_str() : "");
+        std::printf("%d\n%s\n", status.code(),
+                    status ? store::StoreFailureText(status).c_str() : "");
         return 0;
     }
     if (mode == "--fill-state" && argc == 2) {

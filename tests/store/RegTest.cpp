@@ -3,6 +3,7 @@
 #include "store/Reg.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
+#include "tests/support/TypedValues.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,10 @@ TEST_F(RegTest, RootNamesMatchWholeAndExactly)
 TEST_F(RegTest, OperationsLeaveTheSubPathInTheirArgument)
 {
     std::string path = kGameKeyPath;
-    Reg::CreateKeyPath(path);
+    EXPECT_EQ(Reg::CreateKeyPath(path), 0);
     EXPECT_EQ(path, "SOFTWARE\\Halvane Studios\\KestrinRealm");
     path = kGameKeyPath;
-    Reg::WriteKeyValue(path, "Graphic", "3");
+    EXPECT_EQ(Reg::WriteKeyValue(path, "Graphic", "3"), 0);
     EXPECT_EQ(path, "SOFTWARE\\Halvane Studios\\KestrinRealm");
     path = kGameKeyPath;
     EXPECT_EQ(Reg::ReadKeyValue(path, "Graphic"), "3");
@@ -279,16 +280,16 @@ TEST_F(RegTest, DeleteRemovesALeafButNotAKeyWithSubKeys)
 {
     createKey(kTestKey + "\\Parent\\Child");
     std::string path = kTestKey + "\\Parent";
-    Reg::DeleteKeyPath(path);
+    EXPECT_NE(Reg::DeleteKeyPath(path), 0);
     EXPECT_NE(Reg::lLastResult, 0);
     EXPECT_EQ(readValue(kTestKey + "\\Parent\\Child", "x"), std::string(255, ' '));
 
     path = kTestKey + "\\Parent\\Child";
-    Reg::DeleteKeyPath(path);
+    EXPECT_EQ(Reg::DeleteKeyPath(path), 0);
     EXPECT_EQ(Reg::lLastResult, 0);
     EXPECT_FALSE(readValue(kTestKey + "\\Parent\\Child", "x").hasValue());
     path = kTestKey + "\\Parent";
-    Reg::DeleteKeyPath(path);
+    EXPECT_EQ(Reg::DeleteKeyPath(path), 0);
     EXPECT_EQ(Reg::lLastResult, 0);
     EXPECT_FALSE(readValue(kTestKey + "\\Parent", "x").hasValue());
 }
@@ -329,6 +330,86 @@ TEST_F(RegTest, QueryReportsMoreDataAndLeavesTheBufferForAMissingValue)
     RegCloseKey(key);
     // Longer than the buffer: the read gives what the buffer holds, 255 characters.
     EXPECT_EQ(readValue(kTestKey, "Long").text().size(), 255u);
+}
+
+// What a query gives for `value`: its data as it was set. Wine's query of a text stored without a
+// NUL counts the NUL that it appends.
+std::string queriedData(const RegValue &value)
+{
+#ifdef _WIN32
+    const bool text =
+        value.type == kRegSz || value.type == kRegExpandSz || value.type == kRegMultiSz;
+    if (text && !value.data.empty() && value.data.back() != '\0')
+        return value.data + '\0';
+#endif
+    return value.data;
+}
+
+// Every type is kept with its data, byte for byte, and queried back with its type; the module's
+// reads see texts only: any other value is one that the key lacks, to a read and to the whole-key
+// read alike. A write of the module is a text, and replaces what was there, type and all.
+TEST_F(RegTest, EveryTypeIsKeptAndOnlyTextsAreRead)
+{
+    ASSERT_EQ(createKey(kTestKey), 0);
+    RegKey key = 0;
+    ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyAllAccess, &key), 0);
+    for (const RegValue &value : everyType()) {
+        SCOPED_TRACE(value.name);
+        EXPECT_EQ(RegSetValueExA(key, value.name.c_str(), 0, value.type,
+                                 reinterpret_cast<const unsigned char *>(value.data.data()),
+                                 std::uint32_t(value.data.size())),
+                  0);
+        std::uint32_t type = 99, size = 0;
+        EXPECT_EQ(RegQueryValueExA(key, value.name.c_str(), nullptr, &type, nullptr, &size), 0);
+        EXPECT_EQ(type, value.type);
+        std::string data(size, '?');
+        EXPECT_EQ(RegQueryValueExA(key, value.name.c_str(), nullptr, &type,
+                                   reinterpret_cast<unsigned char *>(data.data()), &size),
+                  0);
+        EXPECT_EQ(data.substr(0, size), queriedData(value));
+        ReadResult read = readValue(kTestKey, value.name);
+        if (value.type == kRegSz) {
+            EXPECT_EQ(read, value.data.substr(0, value.data.find('\0')));
+        } else {
+            EXPECT_EQ(read, std::string(255, ' '));
+            EXPECT_EQ(read.status(), kErrorFileNotFound);
+        }
+    }
+    RegCloseKey(key);
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::size_t others = 0;
+    std::string path = kTestKey;
+    EXPECT_EQ(Reg::ReadKeyValues(path, texts, &others), 0);
+    const decltype(texts) expected = {{"Text", "a text"}, {"Text with its NUL", "ends"}};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(others, everyType().size() - 2);
+
+    EXPECT_EQ(writeValue(kTestKey, "Dword", "7"), 0);
+    EXPECT_EQ(readValue(kTestKey, "Dword"), "7");
+    ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyRead, &key), 0);
+    std::uint32_t type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "Dword", nullptr, &type, nullptr, &size), 0);
+    EXPECT_EQ(type, kRegSz);
+    EXPECT_EQ(size, queriedData({"", kRegSz, "7"}).size());
+    RegCloseKey(key);
+}
+
+// One call sets values of every type, creating the key; queried back as each was given.
+TEST_F(RegTest, ValuesOfEveryTypeAreSetTogether)
+{
+    ASSERT_EQ(RegSetValues(kHkeyCurrentUser, (kTestSub + "\\Typed").c_str(), everyType()), 0);
+    RegKey key = 0;
+    ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, (kTestSub + "\\Typed").c_str(), 0, kKeyRead, &key),
+              0);
+    for (const RegValue &value : everyType()) {
+        SCOPED_TRACE(value.name);
+        unsigned char data[64];
+        std::uint32_t type = 99, size = sizeof data;
+        EXPECT_EQ(RegQueryValueExA(key, value.name.c_str(), nullptr, &type, data, &size), 0);
+        EXPECT_EQ(type, value.type);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(data), size), queriedData(value));
+    }
+    RegCloseKey(key);
 }
 
 TEST(RegErrorTextTest, Table)

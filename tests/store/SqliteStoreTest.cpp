@@ -246,7 +246,7 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
         platform::RegStatus status = platform::RegSetValueExA(key, "Graphic", 0, 1, two, 1);
         platform::RegCloseKey(key);
         if (status != 5) {
-            std::fprintf(stderr, "write to a read-only store gave %d\n", status);
+            std::fprintf(stderr, "write to a read-only store gave %d\n", status.code());
             return 13;
         }
         if (writeValue(kKey, "Graphic", "2") != 5)

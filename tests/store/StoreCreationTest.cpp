@@ -311,7 +311,9 @@ TEST_F(StoreCreationTest, KilledWhileSettingADamagedStoreAsideLosesNothingOfIt)
         }
         const std::string store = fileBytes(path), log = fileBytes(path + "-wal");
         const int delay = delayUs(random);
-        pid_t child = spawnSelf({"--statuses"});
+        // A child that only reads: it sets the store aside at its first look and makes none, so
+        // that one which ran through before its kill leaves the next start the same work.
+        pid_t child = spawnSelf({"--check", "V", "1"});
         usleep(useconds_t(delay));
         kill(child, SIGKILL);
         exitCodeOf(child);
@@ -386,7 +388,7 @@ int main(int argc, char **argv)
         platform::RegKey key = 0;
         platform::RegStatus status = platform::RegCreateKeyA(
             platform::kHkeyCurrentUser, "Software\\KestrinLauncherTests", &key);
-        std::printf("%d%s\n", status,
+        std::printf("%d%s\n", status.code(),
                     status ? (" " + store::StoreFailureText(status)).c_str() : "");
         return 0;
     }

@@ -4,6 +4,7 @@
 // is set aside byte for byte.
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
+#include "store/StoreProblems.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 
@@ -310,6 +311,26 @@ TEST_F(StorePlacesTest, LinkedStoresAndOtherUsersPlacesAreRefused)
         EXPECT_TRUE(snapshot(folder) == before) << "files in the folder changed";
         EXPECT_TRUE(snapshot(elsewhere) == beforeElsewhere) << "files in the folder changed";
     }
+}
+
+// The reason travels with the status that it explains: calls made after the failure, here one
+// that reaches the store once the folder is mended, change nothing of what the status says.
+TEST_F(StorePlacesTest, AStatusKeepsItsReasonWhateverFollows)
+{
+    const std::string folder = sandbox.folder() + "/refused";
+    mkdir(folder.c_str(), 0700);
+    setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+    makeStore();
+    chmod(folder.c_str(), 0777);
+    ReadResult refused = readValue(kKey, "V0");
+    ASSERT_EQ(refused.status(), 5);
+    EXPECT_EQ(refused.status().file(), folder);
+    EXPECT_STREQ(refused.status().reason(), "writable by others");
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(readValue(kKey, "V0"), "0");
+    EXPECT_EQ(store::StoreFailureText(refused.status()),
+              "The settings store's folder \"" + folder +
+                  "\" is refused: it is writable by others.");
 }
 
 } // namespace

@@ -200,7 +200,7 @@ inline int storeChildMain(int argc, char **argv)
         if (mode == "--writer") {
             if (platform::RegStatus status =
                     platform::RegCreateKeyA(platform::kHkeyCurrentUser, sub, &handle)) {
-                std::fprintf(stderr, "creating the key: %d\n", status);
+                std::fprintf(stderr, "creating the key: %d\n", status.code());
                 return 1;
             }
         }
@@ -215,7 +215,7 @@ inline int storeChildMain(int argc, char **argv)
                         handle, name.c_str(), 0, platform::kRegSz,
                         reinterpret_cast<const unsigned char *>(value.data()),
                         std::uint32_t(value.size()))) {
-                    std::fprintf(stderr, "%s: %d\n", name.c_str(), status);
+                    std::fprintf(stderr, "%s: %d\n", name.c_str(), status.code());
                     return 1;
                 }
             }
@@ -233,7 +233,7 @@ inline int storeChildMain(int argc, char **argv)
         const unsigned char data[] = "1";
         platform::RegStatus set = platform::RegSetValueExA(platform::kHkeyCurrentUser, "Probe", 0,
                                                            platform::kRegSz, data, 1);
-        std::printf("read=%d create=%d set=%d\n", read, create, set);
+        std::printf("read=%d create=%d set=%d\n", read.code(), create.code(), set.code());
         return 0;
     }
     return -1;

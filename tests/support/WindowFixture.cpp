@@ -20,7 +20,7 @@
 void storeGameValues(const std::map<std::string, std::string> &values)
 {
     std::string path = settings::GameKeyPath;
-    Reg::CreateKeyPath(path);
+    ASSERT_EQ(Reg::CreateKeyPath(path), 0);
     for (const auto &[name, text] : values)
         ASSERT_EQ(settings::GameKey().write(name, text), platform::kErrorSuccess);
 }
