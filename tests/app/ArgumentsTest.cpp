@@ -46,6 +46,17 @@ Output launcher(const std::string &arguments,
 
 const std::string kUsage = "Usage: kestrin-launcher [--help | --version]\n";
 
+// launcher() with a store and a home of its own, which it must leave untouched.
+Output untouchingLauncher(const std::string &arguments)
+{
+    StoreSandbox store;
+    FakeHome home;
+    const Output run = launcher(arguments);
+    EXPECT_TRUE(std::filesystem::is_empty(store.folder()));
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+    return run;
+}
+
 TEST(ArgumentsTest, HelpAndVersionPrintAndEndWithoutDisplayOrStore)
 {
     struct Case {
@@ -60,14 +71,10 @@ TEST(ArgumentsTest, HelpAndVersionPrintAndEndWithoutDisplayOrStore)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);
-        StoreSandbox store;
-        FakeHome home;
-        const Output run = launcher(c.arguments);
+        const Output run = untouchingLauncher(c.arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.substr(0, c.begins.size()), c.begins);
         EXPECT_EQ(run.err, "");
-        EXPECT_TRUE(std::filesystem::is_empty(store.folder()));
-        EXPECT_TRUE(std::filesystem::is_empty(home.path()));
     }
     // The help names the server the launcher is built for.
     EXPECT_NE(launcher("--help").out.find(KRL_SERVER_ADDRESS_TEXT), std::string::npos);
@@ -90,14 +97,10 @@ TEST(ArgumentsTest, WhatTheLauncherDoesNotTakeIsRefusedWithTheUsage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);
-        StoreSandbox store;
-        FakeHome home;
-        const Output run = launcher(c.arguments);
+        const Output run = untouchingLauncher(c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.says + kUsage);
-        EXPECT_TRUE(std::filesystem::is_empty(store.folder()));
-        EXPECT_TRUE(std::filesystem::is_empty(home.path()));
     }
 }
 
