@@ -9,6 +9,9 @@
 #   window and presses "Play VKR", which starts the stand-in client there;
 # - starts the launcher from the package's own menu entry (no Path=, so in the home folder) in a
 #   home whose client lies in a Wine prefix: the launcher finds it, and Play starts it there;
+# - installs it with apt-get into a Debian 13 root made with debootstrap (scripts/lib/
+#   debian13-root.sh), starts the launcher there under the same X server, sees its window, its
+#   browser engine and Play as above, and that Qt has not warned about the engine's set-up;
 # - purges the package and checks that nothing it installed is left;
 # - when build-win32 holds the Windows launcher, makes the zip and checks that its program file
 #   is the one the Windows tests ran.
@@ -22,6 +25,7 @@ if dpkg-query -W -f='${Status}' kestrin-launcher 2>/dev/null | grep -q "installe
     exit 1
 fi
 
+. scripts/lib/debian13-root.sh
 apt=(apt-get -y -qq -o DPkg::Lock::Timeout=300)
 export DEBIAN_FRONTEND=noninteractive
 title="VellKR Client Launcher   " # the launcher's window
@@ -29,6 +33,7 @@ work=$(mktemp -d)
 pids=()
 installed=no
 cleanup() {
+    leaveDebian13Root
     stopOwnXServer
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     [ $installed = no ] || "${apt[@]}" purge kestrin-launcher >/dev/null 2>&1 || true
@@ -57,7 +62,30 @@ pressPlay() {
     done
     return 1
 }
-reported() { [ -s "$KRL_STANDIN_REPORT" ]; }
+reported() { [ -s "$report" ]; }
+clientGone() { ! xwininfo -name "XKestrin Realm" >/dev/null 2>&1; }
+# launcherWindow: waits for the launcher's window and sets launcher to the process showing it.
+launcherWindow() {
+    waitFor 60 xwininfo -name "$title" || return 1
+    window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+    launcher=$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = \([0-9]*\)$/\1/p')
+    [ -n "$launcher" ] || return 1
+    pids+=("$launcher")
+}
+# playStartsClient FOLDER: "Play VKR" starts the stand-in client, which reports (to $report) that
+# it runs in FOLDER with the server's address; the launcher ends, and the client is ended.
+playStartsClient() {
+    pressPlay reported || fail "Play did not start the client"
+    waitFor 5 grep -q "^MicOption=" "$report" || fail "the client's report is cut short"
+    local standin
+    standin=$(sed -n 's/^pid=//p' "$report")
+    pids+=("$standin")
+    grep -qxF "cwd=$1" "$report" || fail "the client did not start in $1"
+    grep -qxF "Server1=$address" "$report" || fail "the client did not get $address"
+    waitFor 10 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
+    kill "$standin"
+    waitFor 10 clientGone || fail "the client's window stays"
+}
 # The launcher has run the installed Wine bridge (which may first make a Wine prefix).
 bridgeRuns() { grep -qsaE 'kestrin-launcher[/\\]kestrin-winebridge\.exe' /proc/[0-9]*/cmdline; }
 
@@ -131,6 +159,7 @@ cp build/tools/vkr-standin "$client/VKR.exe"
 export KRL_STORE_DIR="$work/store" XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/data" \
     XDG_STATE_HOME="$work/state"
 export KRL_STANDIN_REPORT="$work/standin-report"
+report=$KRL_STANDIN_REPORT
 kestrin-launcher-menu-entry "$client"
 entry=$(echo "$work"/data/applications/kestrin-launcher-*.desktop)
 [ -f "$entry" ] || fail "no menu entry was written"
@@ -138,11 +167,7 @@ desktop-file-validate "$entry"
 
 # gio launches the entry as the desktop's menu would: Exec= in the folder Path= names.
 gio launch "$entry" >"$work/launched.log" 2>&1 || fail "gio launch: $(cat "$work/launched.log")"
-waitFor 60 xwininfo -name "$title" || fail "the installed launcher's window did not show"
-window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
-launcher=$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = \([0-9]*\)$/\1/p')
-[ -n "$launcher" ] || fail "the launcher's window names no process"
-pids+=("$launcher")
+launcherWindow || fail "the installed launcher's window did not show"
 [ "$(readlink "/proc/$launcher/exe")" = /usr/bin/kestrin-launcher ] || fail "not the installed launcher"
 [ "$(readlink "/proc/$launcher/cwd")" = "$client" ] || fail "the launcher does not run in the client folder"
 # The browser engine's library comes from the package once the window is on the screen.
@@ -151,14 +176,7 @@ waitFor 30 grep -q /usr/lib/kestrin-launcher/libkestrin-webview.so "/proc/$launc
 
 # "Play VKR": the stand-in client reports what it found, and the launcher ends.
 cmake --build build --target xclick >/dev/null
-pressPlay reported || fail "Play did not start the client"
-waitFor 5 grep -q "^MicOption=" "$KRL_STANDIN_REPORT" || fail "the client's report is cut short"
-standin=$(sed -n 's/^pid=//p' "$KRL_STANDIN_REPORT")
-pids+=("$standin")
-grep -qxF "cwd=$client" "$KRL_STANDIN_REPORT" || fail "the client did not start in its folder"
-grep -qxF "Server1=$address" "$KRL_STANDIN_REPORT" || fail "the client did not get $address"
-waitFor 10 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
-kill "$standin"
+playStartsClient "$client"
 
 step "the package's menu entry, in a home with a client inside a Wine prefix"
 home="$work/home"
@@ -166,25 +184,13 @@ found="$home/.wine-kr/drive_c/Program Files (x86)/Halvane Studios/KestrinRealm"
 mkdir -p "$found"
 cp build/tools/vkr-standin "$found/VKR.exe"
 rm -f "$KRL_STANDIN_REPORT"
-clientGone() { ! xwininfo -name "XKestrin Realm" >/dev/null 2>&1; }
-waitFor 10 clientGone || fail "the last client's window stays"
 # The menu starts a program in the session's folder, the home folder.
 (cd "$home" && env -u XDG_CONFIG_HOME HOME="$home" \
     gio launch /usr/share/applications/kestrin-launcher.desktop >"$work/launched.log" 2>&1) ||
     fail "gio launch: $(cat "$work/launched.log")"
-waitFor 60 xwininfo -name "$title" || fail "the launcher did not show its window from the menu"
-window=$(xwininfo -name "$title" | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
-launcher=$(xprop -id "$window" _NET_WM_PID | sed -n 's/.* = \([0-9]*\)$/\1/p')
-pids+=("$launcher")
+launcherWindow || fail "the launcher did not show its window from the menu"
 [ "$(readlink "/proc/$launcher/cwd")" = "$found" ] || fail "the launcher did not find the client"
-pressPlay reported || fail "Play did not start the client found"
-waitFor 5 grep -q "^MicOption=" "$KRL_STANDIN_REPORT" || fail "the client's report is cut short"
-grep -qxF "cwd=$found" "$KRL_STANDIN_REPORT" || fail "the client found did not start in its folder"
-standin=$(sed -n 's/^pid=//p' "$KRL_STANDIN_REPORT")
-pids+=("$standin")
-waitFor 10 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
-kill "$standin"
-waitFor 10 clientGone || fail "the client's window stays"
+playStartsClient "$found"
 
 bridge=/usr/lib/kestrin-launcher/kestrin-winebridge.exe
 if grep -qx "$bridge" "$work/listed"; then
@@ -210,6 +216,36 @@ if grep -qx "$bridge" "$work/listed"; then
     waitFor 60 sh -c "! kill -0 $launcher" || fail "the launcher did not end after Play"
     wineserver -k 2>/dev/null || true
 fi
+
+step "Debian 13: the package installed into a root made with debootstrap"
+began=$(date +%s)
+enterDebian13Root "$deb" "$work" || fail "no Debian 13 root: $(tail -5 "$work/debian13.log")"
+cp "$deb" "$debian13/tmp/"
+inRoot "$debian13" apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" \
+    >>"$work/debian13.log" 2>&1 || fail "apt-get install in Debian 13: $(tail -5 "$work/debian13.log")"
+client13="/root/Games/Kestrin Realm"
+mkdir -p "$debian13$client13" "$debian13/tmp/run"
+chmod 700 "$debian13/tmp/run"
+cp build/tools/vkr-standin "$debian13$client13/VKR.exe"
+report=$debian13/tmp/standin-report
+inRoot "$debian13" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR=/tmp/run KRL_STANDIN_REPORT=/tmp/standin-report \
+    sh -c 'cd "$1" && exec kestrin-launcher' - "$client13" >"$work/debian13.out" \
+    2>"$work/debian13.err" &
+launcherWindow || fail "the launcher's window did not show in Debian 13: $(cat "$work/debian13.err")"
+[ "$(readlink "/proc/$launcher/exe")" = "$debian13/usr/bin/kestrin-launcher" ] ||
+    fail "not the launcher installed in Debian 13"
+# The engine's own processes run once Qt has set it up, when it would have warned.
+waitFor 60 pgrep -P "$launcher" -f QtWebEngineProcess || fail "the browser engine did not start in Debian 13"
+playStartsClient "$client13"
+for warning in "QtWebEngineQuick::initialize() called with QCoreApplication object already created" \
+    "Attribute Qt::AA_ShareOpenGLContexts must be set before QCoreApplication is created" \
+    "Qt WebEngine seems to be initialized from a plugin"; do
+    ! grep -qF "$warning" "$work/debian13.err" ||
+        fail "in Debian 13 Qt warns: $warning (all it said: $(cat "$work/debian13.err"))"
+done
+leaveDebian13Root
+echo "Debian 13: window, browser engine and Play, in $(($(date +%s) - began)) s; the launcher said:"
+sed 's/^/    /' "$work/debian13.err"
 
 step "purge"
 "${apt[@]}" purge kestrin-launcher >/dev/null

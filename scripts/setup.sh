@@ -11,7 +11,7 @@ packages=(
     mingw-w64 wine wine32:i386 wine64
     fonts-liberation python3 desktop-file-utils
     iproute2 dpkg-dev file lintian appstream unzip python3-gi gir1.2-glib-2.0 libglib2.0-bin git
-    dbus-daemon at-spi2-core gir1.2-atspi-2.0
+    debootstrap dbus-daemon at-spi2-core gir1.2-atspi-2.0
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "EngineArguments.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -49,6 +51,9 @@ EngineArguments::EngineArguments(int argc, char **argv, SetUp setUp)
     // A player's own choice stands.
     if (setUp == SetUp::Launcher)
         setenv(kGlIntegration, "none", 0);
+    // What the engine asks of the application, which only takes it before it is made: the engine's
+    // library, loaded later, then finds the shared context made and neither warns nor sets it late.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void EngineArguments::engineStarted()

@@ -20,7 +20,8 @@ public:
         Launcher,
     };
 
-    // Before QApplication, while the program has one thread.
+    // Before QApplication, while the program has one thread: also sets Qt::AA_ShareOpenGLContexts,
+    // which the engine needs set before the application is made.
     EngineArguments(int argc, char **argv, SetUp setUp = SetUp::Launcher);
     EngineArguments(const EngineArguments &) = delete;
     EngineArguments &operator=(const EngineArguments &) = delete;

@@ -8,6 +8,12 @@
 // OpenGL would make Qt destroy the launcher's top-level window and make it anew when the first
 // browser view arrives, and loading the OpenGL driver (on a machine without a GPU, a software one
 // with a compiler inside) costs tens of MiB.
+//
+// QtWebEngineQuick::initialize() is not called: called before the application is made, as Qt
+// asks, it would need this library loaded before the first frame; called after, Qt warns that it
+// may fail. All it does is what Qt::AA_ShareOpenGLContexts, set before the application
+// (EngineArguments), does: the application makes the shared OpenGL context, which fails without
+// OpenGL, as it should, and the engine draws in software.
 #include "EngineArguments.h"
 
 #include <QJsonArray>
@@ -16,7 +22,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace
 {
@@ -48,11 +53,6 @@ extern "C" Q_DECL_EXPORT QWidget *krlCreateWebView(QWidget *parent)
         // it (platform::keepStartEnvironment).
         if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
             qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
-        // Qt warns that initializing after the application object may fail in a future version;
-        // the launcher then says it cannot start the browser, and the window has been usable all
-        // along. The engine makes an OpenGL context here, which fails without OpenGL, as it
-        // should: the engine then draws in software.
-        QtWebEngineQuick::initialize();
         EngineArguments::engineStarted();
         return true;
     }();

@@ -19,8 +19,6 @@ int main(int argc, char **argv)
     const bool launcherSetUp = argc > 1 && std::strcmp(argv[1], "--launcher-set-up") == 0;
     const QRect voteGeometry(15, 18, 505, 97), newsGeometry(7, 128, 521, 281);
     const QString site = QString("http://") + build::WebSiteHost;
-    if (!launcherSetUp)
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     EngineArguments arguments(argc, argv,
                               launcherSetUp ? EngineArguments::SetUp::Launcher
                                             : EngineArguments::SetUp::ChromiumDefaults);
