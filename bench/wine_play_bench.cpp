@@ -174,7 +174,7 @@ int main(int argc, char **argv)
             report("  wine start /max VKR.exe alone", start);
             std::printf("  ratio of the medians: %.2f", bridge.median / start.median);
             if (!client)
-                std::printf(" (target: %s)", cold ? "1.0 at most" : "0.5 at most");
+                std::printf(" (target: %s)", cold ? "0.5 at most" : "0.35 at most");
             std::printf("\n");
         }
     }

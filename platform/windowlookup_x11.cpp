@@ -3,7 +3,7 @@
 // client windows (those with WM_STATE) inside the frames. The requests of each step go out
 // together and their replies are then taken in turn, so that a desktop with many windows costs a
 // few round trips to the X server rather than some for every window.
-#include "windowlookup.h"
+#include "windowlookup_x11.h"
 
 #include <xcb/xcb.h>
 
@@ -150,13 +150,9 @@ struct Window {
     std::string title;
 };
 
-std::vector<Window> topLevelWindows()
+std::vector<Window> topLevelWindows(xcb_connection_t *c, int screenNumber)
 {
-    int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
-        xcb_connect(nullptr, &screenNumber), &xcb_disconnect);
-    xcb_connection_t *c = connection.get();
-    if (xcb_connection_has_error(c))
+    if (!c || xcb_connection_has_error(c))
         return {};
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
@@ -189,6 +185,22 @@ std::vector<Window> topLevelWindows()
     return result;
 }
 
+std::vector<Window> topLevelWindows()
+{
+    int screenNumber = 0;
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, &screenNumber), &xcb_disconnect);
+    return topLevelWindows(connection.get(), screenNumber);
+}
+
+std::uintptr_t firstTitled(const std::vector<Window> &windows, const std::string &wanted)
+{
+    for (auto &window : windows)
+        if (titleMatches(window.title, wanted))
+            return window.id;
+    return 0;
+}
+
 } // namespace
 
 std::vector<std::string> topLevelWindowTitles()
@@ -201,10 +213,13 @@ std::vector<std::string> topLevelWindowTitles()
 
 std::uintptr_t findTopLevelWindow(const std::string &wanted)
 {
-    for (auto &window : topLevelWindows())
-        if (titleMatches(window.title, wanted))
-            return window.id;
-    return 0;
+    return firstTitled(topLevelWindows(), wanted);
+}
+
+std::uintptr_t findTopLevelWindowOn(xcb_connection_t *connection, int screenNumber,
+                                    const std::string &wanted)
+{
+    return firstTitled(topLevelWindows(connection, screenNumber), wanted);
 }
 
 } // namespace platform

@@ -20,6 +20,10 @@ jobs=$(nproc)
 strict=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$strict" >/dev/null
+# The core's decisions first, against recording views: no window, no X server, no Wine. They
+# build and run in seconds, and a failure there ends the run at once.
+cmake --build build -j "$jobs" --target app_core_test
+(cd build && env -u DISPLAY ctest --output-on-failure -L '^core$')
 cmake --build build -j "$jobs"
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw32.cmake "$strict" >/dev/null
 cmake --build build-win32 -j "$jobs"
@@ -40,7 +44,7 @@ trap stopOwnXServer EXIT
 startOwnXServer
 
 status=0
-(cd build && ctest --output-on-failure -j "$jobs") || status=1
+(cd build && ctest --output-on-failure -j "$jobs" -LE '^core$') || status=1
 # The build's options test configures the tree anew: the native run has done that already.
 (cd build-asan && ctest --output-on-failure -j "$jobs" -E '^build_options_test$') || status=1
 

@@ -20,9 +20,14 @@ namespace app
 
 bool Load(const LoadSteps &steps)
 {
+    return Load(steps, platform::findTopLevelWindow);
+}
+
+bool Load(const LoadSteps &steps, const WindowFinder &findWindow)
+{
     if (platform::isOrdinaryFile(StaleMarkerFile))
         platform::deleteFile(StaleMarkerFile);
-    std::uintptr_t clientWindow = platform::findTopLevelWindow(ClientWindowTitle);
+    std::uintptr_t clientWindow = findWindow(ClientWindowTitle);
     if (platform::previousInstanceRunning()) {
         steps.showMessage(SingleInstanceMessage);
         return false;

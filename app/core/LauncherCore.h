@@ -6,6 +6,7 @@
 #include "extras/SoundSwitch.h"
 #include "platform/registry.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct LoadSteps {
     std::function<void()> PointWebPanes;
 };
 
+// The look-up of a top-level window by its title (platform::findTopLevelWindow's answer).
+using WindowFinder = std::function<std::uintptr_t(const std::string &title)>;
+
 // Load in its fixed order: the stale marker, the client window's look-up, the single-instance
 // guard, the running-client guard, the probe, the address box, the panes, the first-run test and
 // fill (after the values handed back from a client run under Wine are taken in), and last what the
@@ -37,6 +41,9 @@ struct LoadSteps {
 // has ended the program (the window must never show). A failure that no step handles escapes as an
 // exception.
 bool Load(const LoadSteps &steps);
+// The same, with the window's own look-up (the toolkit's display connection, say) for the client
+// window.
+bool Load(const LoadSteps &steps, const WindowFinder &findWindow);
 
 // Start-up's word on the store, shown once: a damaged store set aside; where the game key cannot
 // be written, or the first-run fill gave `fillStatus` (not 0), the launcher says so with the

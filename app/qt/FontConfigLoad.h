@@ -4,12 +4,19 @@
 // that first use is the first control the window makes; the connection meanwhile waits mostly on
 // the X server. The configuration read is the one Qt then takes (fontconfig's current one), so
 // the window's fonts are the same. The environment must not change while it runs.
+//
+// The thread also adds the launcher's own font file (fonts.conf, beside the program or in
+// lib/kestrin-launcher: "MS Sans Serif" as an installed family of the same metrics) and matches
+// the form's family once, so that the form is built in an installed family and Qt never searches
+// fall-backs for one that is not.
+#include <string>
 #include <thread>
 
 class FontConfigLoad
 {
 public:
-    FontConfigLoad();
+    // `fontFile` is the launcher's font file; empty: the one beside the program.
+    explicit FontConfigLoad(std::string fontFile = {});
     ~FontConfigLoad();
     FontConfigLoad(const FontConfigLoad &) = delete;
     FontConfigLoad &operator=(const FontConfigLoad &) = delete;
@@ -17,6 +24,11 @@ public:
     // Waits until the configuration is read; call it before the first font is used.
     void wait();
 
+    // After wait(): the installed family that the form's "MS Sans Serif" is drawn in; empty where
+    // nothing was matched (then Qt matches the form's family itself).
+    const std::string &formFamily() const { return formFamily_; }
+
 private:
     std::thread thread_;
+    std::string formFamily_;
 };

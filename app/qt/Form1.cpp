@@ -3,15 +3,14 @@
 
 #include "ComboListPosition.h"
 #include "FormAccessible.h"
-#include "FormPalette.h"
-#include "FormPictures.h"
+#include "FormLooks.h"
 #include "Messages.h"
 #include "SettingsPanel.h"
 #include "SliderPaging.h"
 #include "StatusPanel.h"
 #include "TabOrder.h"
-#include "TextFit.h"
 #include "WebLinks.h"
+#include "WindowLookup.h"
 #include "app/core/KeyRule.h"
 #include "app/core/LauncherCore.h"
 #include "app/core/PlayProgress.h"
@@ -71,8 +70,6 @@ private:
     QWidget *window_;
 };
 
-const QColor kPurple(128, 0, 128);
-
 // The form's controls that the player acts on: the buttons and options, the sliders, the combo
 // and the address box.
 bool takesInput(QWidget *widget)
@@ -92,14 +89,7 @@ Form1::Form1() : ui(new Ui::Form1)
 {
     Initialize();
     app::installFormAccessibles(*this);
-    QFont::insertSubstitutions("MS Sans Serif",
-                               {"Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"});
-    ui->setupUi(this);
-    app::setFormPictures(*ui, this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(FormSize);
+    app::buildForm(*ui, this);
     applyLooks();
 
     T = new net::StatusSocket(this);
@@ -132,39 +122,6 @@ void Form1::Initialize()
 
 void Form1::applyLooks()
 {
-    QFont windowFont = font();
-    windowFont.setPointSizeF(8.25);
-    setFont(windowFont);
-
-    // The form's own colours, not the desktop theme's, which may be dark.
-    const QPalette plain = app::formPalette();
-    setPalette(plain);
-
-    // A frame's caption colour must not pass to what the frame holds: the children name their
-    // text colours themselves, or they would inherit the frame's.
-    QPalette ownText = plain;
-    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        ownText.setColor(role, plain.color(role));
-    for (QGroupBox *frame :
-         {ui->Frame2, ui->Frame3, ui->Frame4, ui->Frame5, ui->Frame6, ui->Frame7, ui->Frame8}) {
-        QPalette caption = plain;
-        caption.setColor(QPalette::WindowText, kPurple);
-        frame->setPalette(caption);
-        for (QWidget *child : frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            child->setPalette(ownText);
-    }
-    for (QRadioButton *option : {ui->Option1, ui->Option2}) {
-        QPalette black = plain;
-        black.setColor(QPalette::WindowText, Qt::black);
-        black.setColor(QPalette::ButtonText, Qt::black);
-        option->setPalette(black);
-    }
-    QPalette address = plain;
-    address.setColor(QPalette::Text, QColor(255, 0, 0));
-    address.setColor(QPalette::Base, plain.color(QPalette::Button));
-    ui->Text1->setPalette(address);
-    app::widenCutLabels(this);
-
     // What a screen reader says of the pictures and the panes.
     ui->Image1->setAccessibleName("Server status: click Check Status to check");
     ui->Offline->setAccessibleName("Server status: Offline");
@@ -207,7 +164,8 @@ bool Form1::Load()
     return app::Load({[](const app::Message &message) { app::ShowMessage(message); },
                       [this] { statusPanel_->StartStatusProbe(); },
                       [this] { statusPanel_->FillServerAddressBox(); },
-                      [this] { extras::PointWebPanes(ui->Account, ui->ThongBao); }});
+                      [this] { extras::PointWebPanes(ui->Account, ui->ThongBao); }},
+                     app::findWindowOnDisplay);
 }
 
 void Form1::showCentred()

@@ -6,7 +6,9 @@
 #include "EngineArguments.h"
 #include "FontConfigLoad.h"
 #include "Form1.h"
+#include "FormLooks.h"
 #include "ScreenFit.h"
+#include "SessionBus.h"
 #include "app/core/ClientFolders.h"
 #include "app/core/LauncherCore.h"
 #include "platform/process.h"
@@ -40,6 +42,7 @@ int main(int argc, char **argv)
     // Before anything of the launcher's own changes it: the client and the browser opener get
     // the environment the launcher was started with.
     platform::keepStartEnvironment();
+    app::skipBusStartThatCannotSucceed();
     // Outside a client folder, the search of the home folder runs while the application is built.
     app::ClientFolderDecision clientFolder;
     EngineArguments arguments(argc, argv);
@@ -55,6 +58,7 @@ int main(int argc, char **argv)
     QApplication::setDesktopFileName("kestrin-launcher");
 
     fontConfig.wait();
+    app::useFormFamily(fontConfig.formFamily());
     // Outside a client folder the launcher first goes to one, before Load writes anything.
     if (int code = guardedStep([&] { return app::goToClientFolder(clientFolder); }); code >= 0)
         return code;

@@ -1,16 +1,25 @@
-// Start-up of the launcher against a bare Qt window of the same size, in alternating runs on the
-// current X display: the time from exec to the top-level window being mapped; the time until the
-// window shows the settings panel loaded (the X server's damage reports for the window, each
-// followed by a look at the graphic quality slider, until it shows the position that the store
-// holds); how many top-level windows the launcher shows in a run (a window destroyed and made
-// anew counts twice); and the peak memory (PSS and RSS) of the whole process tree, against a
-// minimal program with two browser views showing the same pages, with Chromium's defaults and
-// with the launcher's set-up.
+// Start-up of the launcher against its form alone (controls_form: the same window, fonts,
+// pictures and palette, with nothing of the launcher's work) and a bare Qt window of the same
+// size, in alternating runs on the current X display: the time from exec to the top-level window
+// being mapped; the time until the window shows the settings panel loaded (the X server's damage
+// reports for the window, each followed by a look at the graphic quality slider, until it shows
+// the position that the store holds); how many top-level windows the launcher shows in a run (a
+// window destroyed and made anew counts twice); and the peak memory (PSS and RSS) of the whole
+// process tree, against a minimal program with two browser views showing the same pages, with
+// Chromium's defaults and with the launcher's set-up. Every program runs on private copies of
+// the shared libraries it loads, so that other programs on the machine mapping the same
+// libraries do not share out their pages and move the PSS. The load average is printed with
+// every pass, as the machine's load moves the times.
 //
 // All of it runs twice: on the bare display, then under a window manager (openbox, started on
 // the display) as on a desktop. A display that has a window manager already gets one pass.
 //
 //   startup_bench [runs]      (default 10; needs port 80 on the web site's address for the pages)
+//
+// KRL_LAUNCHER=path measures another build of the launcher; KRL_COMPARE=path starts a second
+// build in the same rotation, for the saving of a change measured in alternating runs.
+// KRL_BENCH_HOME=N starts every program outside a client folder, and the launcher alternately with
+// a home of N entries (in a Wine prefix, beside the client in ~/Games) and with the client alone.
 #include "TreeMemory.h"
 #include "bench/StoreSetUp.h"
 #include "config/BuildOptions.h"
@@ -283,53 +292,144 @@ void serveSite(const std::string &root)
 }
 
 struct Programs {
-    std::vector<std::string> launcher, bare, twoViews, twoViewsLauncherSetUp;
+    std::vector<std::string> launcher, form, bare, twoViews, twoViewsLauncherSetUp;
+    std::vector<std::string> other; // KRL_COMPARE: another build of the launcher, or none
     std::string folder;
+    // KRL_BENCH_HOME: where the programs start (outside a client folder), and the homes of the
+    // launcher's two slots: with many entries, and with the client alone.
+    std::string startFolder, fullHome, emptyHome;
 };
+
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    file >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+// Copies every shared library that `files` load (as ldd lists them; not the dynamic loader) into
+// `folder`, and has every program started after this load its libraries from there.
+void usePrivateLibraries(const std::vector<std::string> &files, const std::string &folder)
+{
+    std::filesystem::create_directory(folder);
+    std::set<std::string> copied;
+    for (const std::string &file : files) {
+        FILE *ldd = popen(("ldd '" + file + "' 2>/dev/null").c_str(), "r");
+        char line[4096];
+        while (ldd && std::fgets(line, sizeof line, ldd)) {
+            const char *arrow = std::strstr(line, "=> /");
+            if (!arrow)
+                continue;
+            std::string path = arrow + 3;
+            path = path.substr(0, path.find(' '));
+            const std::string name = std::filesystem::path(path).filename().string();
+            if (copied.insert(name).second)
+                std::filesystem::copy_file(path, folder + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        if (ldd)
+            pclose(ldd);
+    }
+    setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+    std::printf("%zu shared libraries copied for the runs\n", copied.size());
+}
+
+void printRatio(const char *what, double value, double reference, const char *target)
+{
+    std::printf("    %-44s %6.1f ms against %6.1f ms: %.2f%s\n", what, value, reference,
+                value / reference, target);
+}
+
+// A home folder whose client folder is ~/Games/Kestrin Realm, with `entries` files beside it in a
+// Wine prefix, where the launcher's search reads them.
+void makeHome(const std::string &home, int entries)
+{
+    std::filesystem::create_directories(home + "/Games/Kestrin Realm");
+    std::ofstream(home + "/Games/Kestrin Realm/VKR.exe") << "MZ";
+    for (int i = 0; i < entries; ++i) {
+        const std::string folder = home + "/.wine/drive_c/filler/" + std::to_string(i / 100);
+        if (i % 100 == 0)
+            std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + std::to_string(i % 100));
+    }
+}
+
+void useHome(const std::string &home)
+{
+    if (!home.empty())
+        setenv("HOME", home.c_str(), 1);
+}
 
 void measure(const Display &display, const Programs &programs, int runs, const char *title)
 {
-    std::vector<double> launcherMap, launcherPanel, bareMap, windows;
+    std::vector<double> launcherMap, launcherPanel, formMap, formPanel, bareMap, windows;
+    std::vector<double> otherMap, otherPanel;
     std::vector<double> pss[3], rss[3]; // launcher, two views, two views with its set-up
-    runOnce(display, programs.bare, programs.folder, 300, false); // warm the caches once
-    runOnce(display, programs.launcher, programs.folder, 300, false);
-    std::printf("%s\n", title);
+    runOnce(display, programs.bare, programs.startFolder, 300, false); // warm the caches once
+    runOnce(display, programs.form, programs.startFolder, 300, false);
+    useHome(programs.fullHome);
+    runOnce(display, programs.launcher, programs.startFolder, 300, false);
+    std::printf("%s (load average %s)\n", title, loadAverage().c_str());
     for (int i = 0; i < runs; ++i) {
-        Run a = runOnce(display, programs.launcher, programs.folder, 2500, true);
-        Run b = runOnce(display, programs.bare, programs.folder, 300, false);
+        useHome(programs.fullHome);
+        Run a = runOnce(display, programs.launcher, programs.startFolder, 2500, true);
+        if (!programs.other.empty()) {
+            useHome(programs.emptyHome);
+            Run o = runOnce(display, programs.other, programs.startFolder, 400, false);
+            otherMap.push_back(o.mapMs);
+            otherPanel.push_back(o.panelMs);
+        }
+        Run f = runOnce(display, programs.form, programs.startFolder, 400, false);
+        Run b = runOnce(display, programs.bare, programs.startFolder, 300, false);
         launcherMap.push_back(a.mapMs);
         launcherPanel.push_back(a.panelMs);
+        formMap.push_back(f.mapMs);
+        formPanel.push_back(f.panelMs);
         bareMap.push_back(b.mapMs);
         windows.push_back(a.windows);
         pss[0].push_back(a.peak.pssMiB);
         rss[0].push_back(a.peak.rssMiB);
         if (i < 5) {
-            Run v = runOnce(display, programs.twoViews, programs.folder, 2500, true);
-            Run w = runOnce(display, programs.twoViewsLauncherSetUp, programs.folder, 2500, true);
+            Run v = runOnce(display, programs.twoViews, programs.startFolder, 2500, true);
+            Run w =
+                runOnce(display, programs.twoViewsLauncherSetUp, programs.startFolder, 2500, true);
             pss[1].push_back(v.peak.pssMiB);
             rss[1].push_back(v.peak.rssMiB);
             pss[2].push_back(w.peak.pssMiB);
             rss[2].push_back(w.peak.rssMiB);
         }
         std::printf("  run %2d: launcher mapped %6.1f ms, panel loaded %6.1f ms, %d top-level "
-                    "window(s), %d processes, PSS %6.1f MiB, RSS %6.1f MiB; bare window mapped "
-                    "%6.1f ms\n",
+                    "window(s), %d processes, PSS %6.1f MiB, RSS %6.1f MiB; form mapped %6.1f "
+                    "ms, panel %6.1f ms; bare window mapped %6.1f ms\n",
                     i + 1, a.mapMs, a.panelMs, a.windows, a.peak.processes, a.peak.pssMiB,
-                    a.peak.rssMiB, b.mapMs);
+                    a.peak.rssMiB, f.mapMs, f.panelMs, b.mapMs);
     }
-    const double map = median(launcherMap), panel = median(launcherPanel),
-                 reference = median(bareMap);
-    std::printf("  medians over %d alternating runs\n", runs);
-    std::printf("    window mapped:     launcher %6.1f ms, bare Qt window %6.1f ms: ratio %.2f "
-                "(target 1.5)\n",
-                map, reference, map / reference);
-    std::printf("    panel loaded:      launcher %6.1f ms: ratio %.2f to the bare window "
-                "(target 2)\n",
-                panel, panel / reference);
+    const double map = median(launcherMap), panel = median(launcherPanel), form = median(formMap),
+                 formShown = median(formPanel), reference = median(bareMap);
+    std::printf("  medians over %d alternating runs (load average %s at the end)\n", runs,
+                loadAverage().c_str());
+    printRatio("window mapped, launcher / controls_form:", map, form, " (target 1.10 at most)");
+    printRatio("panel on the screen, launcher / controls_form:", panel, formShown,
+               " (target 1.15 at most)");
+    printRatio("window mapped, launcher / bare Qt window:", map, reference, "");
+    printRatio("panel on the screen, launcher / bare window:", panel, reference, "");
+    printRatio("window mapped, controls_form / bare window:", form, reference,
+               " (what the form costs)");
+    if (!programs.other.empty()) {
+        printRatio(programs.fullHome.empty() ? "window mapped, launcher / KRL_COMPARE's:"
+                                             : "window mapped, full home / the client alone:",
+                   map, median(otherMap), "");
+        printRatio(programs.fullHome.empty() ? "panel on the screen, launcher / KRL_COMPARE's:"
+                                             : "panel on the screen, full home / client alone:",
+                   panel, median(otherPanel), "");
+    }
     std::printf("    top-level windows: launcher %.0f per run, %.0f at most (target 1)\n",
                 median(windows), *std::max_element(windows.begin(), windows.end()));
     std::printf("    peak PSS:          launcher %6.1f MiB, two views %6.1f MiB: ratio %.2f "
-                "(target 0.85); two views with the launcher's set-up %6.1f MiB\n",
+                "(target 0.6 at most); two views with the launcher's set-up %6.1f MiB\n",
                 median(pss[0]), median(pss[1]), median(pss[0]) / median(pss[1]), median(pss[2]));
     std::printf("    peak RSS:          launcher %6.1f MiB, two views %6.1f MiB: ratio %.2f; "
                 "two views with the launcher's set-up %6.1f MiB\n\n",
@@ -364,6 +464,9 @@ int main(int argc, char **argv)
     Programs programs;
     programs.launcher = {std::getenv("KRL_LAUNCHER") ? std::getenv("KRL_LAUNCHER")
                                                      : here + "/../../app/kestrin-launcher"};
+    if (const char *other = std::getenv("KRL_COMPARE"))
+        programs.other = {other};
+    programs.form = {here + "/controls_form"};
     programs.bare = {here + "/bare_window"};
     programs.twoViews = {here + "/two_views"};
     programs.twoViewsLauncherSetUp = {here + "/two_views", "--launcher-set-up"};
@@ -382,7 +485,25 @@ int main(int argc, char **argv)
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    programs.startFolder = programs.folder;
+    if (const char *entries = std::getenv("KRL_BENCH_HOME")) {
+        // Started outside a client folder: the launcher searches the home for the client.
+        programs.startFolder = programs.folder + "/outside";
+        std::filesystem::create_directory(programs.startFolder);
+        programs.fullHome = programs.folder + "/full-home";
+        programs.emptyHome = programs.folder + "/empty-home";
+        makeHome(programs.fullHome, std::atoi(entries));
+        makeHome(programs.emptyHome, 0);
+        setenv("XDG_CONFIG_HOME", (programs.folder + "/config").c_str(), 1); // nothing remembered
+        if (programs.other.empty())
+            programs.other = programs.launcher;
+    }
     requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
+    usePrivateLibraries({programs.launcher[0], programs.form[0], programs.bare[0],
+                         programs.twoViews[0], here + "/../../app/libkestrin-webview.so",
+                         KRL_QT_LIBEXECS "/QtWebEngineProcess",
+                         KRL_QT_PLUGINS "/platforms/libqxcb.so"},
+                        programs.folder + "/lib");
     serveSite(KRL_DEMO_SITE);
 
     Display display;

@@ -4,7 +4,9 @@
 // is back waiting for input (Activate, with the panel's load, included). The launcher runs in a
 // client folder of its own with a filled game settings key, as a player's second and later starts
 // find it. Wine's own dialog programs (regedit, winecfg, notepad) run in the same rotation, as
-// peers: the time until their first window shows and waits for input.
+// peers: the time until their first window shows and waits for input; against notepad, the
+// controls alone show where the floor lies among them. Under Wine the machine's load average is
+// printed before and after the runs, as the load moves the times.
 //
 //   win32_startup_bench.exe [runs]      (default 20 of each)
 #include "platform/win32.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,15 @@ void leaveUnmanaged(const char *program)
     RegCloseKey(key);
 }
 
+// The load average of the machine under Wine (its /proc on drive Z:); empty on Windows.
+std::string loadAverage()
+{
+    std::ifstream file("Z:\\proc\\loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return file ? " (load average " + one + " " + five + " " + fifteen + ")" : "";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -148,6 +160,7 @@ int main(int argc, char **argv)
     // Warm-up: the wineserver, the DLLs in the page cache, the game settings key filled.
     for (Program &program : programs)
         startOnce(program, folder.string());
+    const std::string loadBefore = loadAverage();
     for (int run = 0; run < runs; ++run)
         for (int i = 0; i < count; ++i) {
             Program &program = programs[(run + i) % count]; // rotating which goes first
@@ -162,7 +175,9 @@ int main(int argc, char **argv)
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Halvane Studios");
     fs::remove_all(folder);
 
-    std::printf("start-up from CreateProcess, %d rotating runs each, milliseconds\n", runs);
+    std::printf("start-up from CreateProcess, %d rotating runs each, milliseconds%s, and "
+                "after them%s\n",
+                runs, loadBefore.c_str(), loadAverage().c_str());
     std::printf("  %-18s %14s %14s\n", "", "window shown", "and idle");
     for (const Program &program : programs)
         std::printf("  %-18s median %7.1f median %7.1f   (shown: min %.1f, max %.1f)\n",
@@ -173,12 +188,13 @@ int main(int argc, char **argv)
         std::printf("  %-34s shown %.2f, idle %.2f%s\n", what, median(a.shown) / median(b.shown),
                     median(a.idle) / median(b.idle), note);
     };
-    ratios("launcher / controls alone:", launcher, controls, " (target at most 1.10)");
+    ratios("launcher / controls alone:", launcher, controls, " (target at most 1.05)");
     ratios("controls alone / bare window:", controls, bare, " (what the controls cost)");
     ratios("launcher / bare window:", launcher, bare, "");
     for (int i = 3; i < count; ++i)
         ratios((std::string("launcher / ") + programs[i].name + ":").c_str(), launcher, programs[i],
                " (Wine's own dialog program)");
+    ratios("controls alone / notepad:", controls, programs[count - 1], " (where the floor lies)");
     std::printf("  kestrin-launcher.exe: %.2f MB (target under 3 MB)\n",
                 static_cast<double>(fs::file_size(launcher.path)) / 1048576.0);
     return 0;

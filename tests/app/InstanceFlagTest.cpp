@@ -3,6 +3,7 @@
 // process of its own on the test's X display.
 #include "platform/windowlookup.h"
 #include "tests/support/ClientFolder.h"
+#include "tests/support/OtherUsersLocks.h"
 #include "tests/support/Planted.h"
 
 #include <QDir>
@@ -28,69 +29,21 @@ namespace
 
 const QString kSingleInstance = "VKR Launcher\tinformation\tYou should run 1 launcher at the time";
 
-// A process of another user (nobody) that takes all it can of what a launcher might use as its
-// flag: abstract socket names after the launcher user's uid, and a lock on every file of the
-// given ones that it can make or open. It holds them until the object goes.
-class OtherUsersHold
+// What another user (nobody) can take of what a launcher might use as its flag: abstract socket
+// names after the launcher user's uid, beside the locks (OtherUsersLocks).
+void bindFlagNames(uid_t launcherUser)
 {
-public:
-    OtherUsersHold(const passwd &user, const QStringList &lockFiles)
-    {
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0)
-            return;
-        std::vector<std::string> paths;
-        for (const QString &file : lockFiles)
-            paths.push_back(file.toStdString());
-        const std::string names[] = {"kestrin-launcher-" + std::to_string(getuid()),
-                                     "kestrin-launcher-0"};
-        uid_t uid = user.pw_uid;
-        gid_t gid = user.pw_gid;
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (setgid(gid) != 0 || setuid(uid) != 0)
-                _exit(99);
-            char held = 0;
-            for (const std::string &name : names) {
-                int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-                sockaddr_un address{};
-                address.sun_family = AF_UNIX;
-                std::memcpy(address.sun_path + 1, name.data(), name.size());
-                bind(fd, reinterpret_cast<sockaddr *>(&address),
-                     socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
-            }
-            for (const std::string &path : paths) {
-                int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
-                if (fd < 0)
-                    fd = open(path.c_str(), O_RDONLY);
-                if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0)
-                    ++held;
-            }
-            if (write(ready[1], &held, 1) != 1)
-                _exit(98);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char held = -1;
-        if (pid_ > 0 && read(ready[0], &held, 1) == 1)
-            held_ = held;
-        close(ready[0]);
+    const std::string names[] = {"kestrin-launcher-" + std::to_string(launcherUser),
+                                 "kestrin-launcher-0"};
+    for (const std::string &name : names) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        bind(fd, reinterpret_cast<sockaddr *>(&address),
+             socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()));
     }
-    ~OtherUsersHold()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // How many of the lock files it holds a lock on; -1 when it did not start.
-    int held() const { return held_; }
-
-private:
-    pid_t pid_ = -1;
-    int held_ = -1;
-};
+}
 
 // Waits until no launcher's window is left from an earlier launcher.
 bool noLauncherWindow()
@@ -147,8 +100,10 @@ TEST(InstanceFlagTest, AnotherUserCannotHoldTheFlag)
         const QString runtime =
             c.runtimeDir.isEmpty() ? qEnvironmentVariable("XDG_RUNTIME_DIR") : c.runtimeDir;
         const QString storeDir = QString::fromLocal8Bit(qgetenv("KRL_STORE_DIR"));
-        OtherUsersHold hold(
-            *nobody, {runtime + "/kestrin-launcher.lock", storeDir + "/kestrin-launcher.lock"});
+        OtherUsersLocks hold(*nobody,
+                             {(runtime + "/kestrin-launcher.lock").toStdString(),
+                              (storeDir + "/kestrin-launcher.lock").toStdString()},
+                             [launcherUser = getuid()] { bindFlagNames(launcherUser); });
         ASSERT_EQ(hold.held(), c.holdsThere ? 1 : 0);
         expectOneLauncherOnly(folder, {"XDG_RUNTIME_DIR=" + runtime});
         QFile::remove(theirs + "/kestrin-launcher.lock");

@@ -181,14 +181,19 @@ TEST(LaunchProgramTest, WindowsClientWithoutWineEndsTheLauncherWithAMessage)
     EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
 }
 
-TEST(LaunchProgramTest, ExitAndTheCloseBoxEndTheProgramWritingNothing)
+TEST(LaunchProgramTest, ExitAndTheCloseBoxEndTheProgramWritingNothingAndLeavingNoProcess)
 {
+    // Whatever the launcher leaves behind when it ends comes to this process, not to init.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Exit");
         ClientFolder folder;
         folder.installStandIn();
         LauncherProcess launcher(folder);
         ASSERT_TRUE(launcher.waitForWindow());
+        // Closed once the browser engine's processes run beside it.
+        const pid_t launcherPid = pid_t(launcher.process().processId());
+        ASSERT_TRUE(waitFor([&] { return !childrenOf(launcherPid).empty(); }));
         auto ended = [&] { return launcher.waitForExit(0) >= 0; };
         if (closeBox)
             ASSERT_TRUE(waitFor([&] {
@@ -201,7 +206,13 @@ TEST(LaunchProgramTest, ExitAndTheCloseBoxEndTheProgramWritingNothing)
         EXPECT_EQ(settings::GameKey().read("Server1"), std::string(255, ' '));
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
         EXPECT_TRUE(folder.messages().isEmpty());
+        // No process that the launcher started lives on after it.
+        EXPECT_TRUE(waitFor([] { return childrenOf(getpid()).empty(); }, 10000))
+            << childrenOf(getpid()).size() << " processes left";
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
     }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 } // namespace

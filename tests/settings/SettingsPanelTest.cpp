@@ -4,6 +4,7 @@
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
+#include "tests/support/KeyListing.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/WindowFixture.h"
 
@@ -29,21 +30,7 @@ const std::string kSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
 // Every value of the game settings key, straight from the store.
 Values storedValues()
 {
-    Values values;
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kSubKey.c_str(), 0, platform::kKeyRead,
-                                &key))
-        return values;
-    for (std::uint32_t i = 0;; ++i) {
-        char name[256];
-        unsigned char data[1024];
-        std::uint32_t nameLength = sizeof name, dataLength = sizeof data;
-        if (platform::RegEnumValueA(key, i, name, &nameLength, nullptr, data, &dataLength))
-            break;
-        values[name] = std::string(reinterpret_cast<char *>(data), dataLength);
-    }
-    platform::RegCloseKey(key);
-    return values;
+    return storetest::valueTexts(platform::kHkeyLocalMachine, kSubKey).value_or(Values{});
 }
 
 void store(const Values &values)

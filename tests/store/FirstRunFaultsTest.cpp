@@ -7,6 +7,8 @@
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/StoreProblems.h"
+#include "tests/support/FaultyDisk.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 
@@ -35,21 +37,7 @@ const std::string kSubKey = settings::GameKeyPath.substr(settings::GameKeyPath.f
 // The game key's values; nothing when there is no key.
 std::optional<Values> gameKey()
 {
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kSubKey.c_str(), 0, platform::kKeyRead,
-                                &key))
-        return std::nullopt;
-    Values values;
-    for (std::uint32_t i = 0;; ++i) {
-        char name[256];
-        unsigned char data[4096];
-        std::uint32_t length = sizeof name, size = sizeof data;
-        if (platform::RegEnumValueA(key, i, name, &length, nullptr, data, &size))
-            break;
-        values[std::string(name, length)] = std::string(reinterpret_cast<char *>(data), size);
-    }
-    platform::RegCloseKey(key);
-    return values;
+    return valueTexts(platform::kHkeyLocalMachine, kSubKey);
 }
 
 // Names compare without regard to case, as the store compares them.
@@ -342,58 +330,91 @@ TEST_F(FirstRunFaultsTest, AFillLeftUnfinishedIsFinishedAndAWrittenKeyIsNot)
     }
 }
 
-TEST_F(FirstRunFaultsTest, FullDiskAtEvery4KiB)
+// The fill on a disk that is full at every 4 KiB: its status and words, and a key that is missing
+// or whole; the next start with room fills it.
+int fullDiskAtEvery4KiB(DiskKind kind, const std::string &sandbox)
 {
     // A longer run by hand: KRL_FULL_DISK_KIB=1024 (the largest disk tried).
     const char *largest = std::getenv("KRL_FULL_DISK_KIB");
-    static int maxKib;
-    maxKib = largest ? std::atoi(largest) : 256;
-    int code = inMountNamespace(
-        [](const std::string &sandboxFolder) {
-            for (int kib = 4; kib <= maxKib; kib += 4) {
-                std::string folder = sandboxFolder + "/disk" + std::to_string(kib);
-                mkdir(folder.c_str(), 0700);
-                std::string options = "size=" + std::to_string(kib) + "k,mode=0700";
-                if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
-                    return kib == 4 ? kNoNamespace : 10;
-                setenv(platform::kStoreDirVariable, folder.c_str(), 1);
-                const std::string out = runSelf({"--fill"}).out;
-                const std::string status = out.substr(0, out.find('\n') + 1);
-                const std::string state = runSelf({"--fill-state"}).out;
-                const std::string full = "The settings store \"" + folder +
-                                         "/registry.sqlite\" cannot be written: there is not "
-                                         "enough space on the disk.\n";
-                if (out != "0\n\n" && out != "112\n" + full) {
-                    std::fprintf(stderr, "a %d KiB disk: the fill gave %s", kib, out.c_str());
-                    return 11;
-                }
-                if (state != (status == "0\n" ? "filled\n" : "none\n")) {
-                    std::fprintf(stderr, "a %d KiB disk, status %s: %s", kib, status.c_str(),
-                                 state.c_str());
-                    return 12;
-                }
-                // Room again: the next start fills the key.
-                if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=4m,mode=0700"))
-                    return 13;
-                if (runSelf({"--first-run"}).exitCode != 0 ||
-                    runSelf({"--fill-state"}).out != "filled\n") {
-                    std::fprintf(stderr, "not filled after a %d KiB disk\n", kib);
-                    return 14;
-                }
-                umount2(folder.c_str(), MNT_DETACH);
+    std::vector<int> kibs;
+    for (int kib = 4; kib <= (largest ? std::atoi(largest) : 256); kib += 4)
+        kibs.push_back(kib);
+    return onFullDisks(
+        kind, sandbox, kibs,
+        [](const FullDisk &disk) {
+            const std::string out = runSelf({"--fill"}).out;
+            const std::string status = out.substr(0, out.find('\n') + 1);
+            const std::string state = runSelf({"--fill-state"}).out;
+            const std::string full = "The settings store \"" + disk.folder +
+                                     "/registry.sqlite\" cannot be written: there is not "
+                                     "enough space on the disk.\n";
+            if (out != "0\n\n" && out != "112\n" + full) {
+                std::fprintf(stderr, "a %d KiB disk: the fill gave %s", disk.kib, out.c_str());
+                return 12;
+            }
+            if (state != (status == "0\n" ? "filled\n" : "none\n")) {
+                std::fprintf(stderr, "a %d KiB disk, status %s: %s", disk.kib, status.c_str(),
+                             state.c_str());
+                return 13;
             }
             return 0;
         },
-        sandbox.folder());
+        [](const FullDisk &disk) {
+            if (runSelf({"--first-run"}).exitCode != 0 ||
+                runSelf({"--fill-state"}).out != "filled\n") {
+                std::fprintf(stderr, "not filled after a %d KiB disk\n", disk.kib);
+                return 14;
+            }
+            return 0;
+        });
+}
+
+TEST_F(FirstRunFaultsTest, FullDiskAtEvery4KiB)
+{
+    EXPECT_EQ(fullDiskAtEvery4KiB(DiskKind::Injected, sandbox.folder()), 0);
+}
+
+TEST_F(FirstRunFaultsTest, FullDiskAtEvery4KiBOnATmpfs)
+{
+    int code = fullDiskAtEvery4KiB(DiskKind::Tmpfs, sandbox.folder());
     if (code == kNoNamespace)
         GTEST_SKIP() << "no mount namespace with tmpfs (needs root and mount rights)";
     EXPECT_EQ(code, 0);
+}
+
+// A disk that fails from one of the fill's writes on: the fill says so, the key is missing or
+// whole, and the next start, on a sound disk, fills it.
+TEST_F(FirstRunFaultsTest, ADiskThatFailsAtEachWrite)
+{
+    int failedAt = 0;
+    for (int write = 1;; ++write) {
+        SCOPED_TRACE("failing from write " + std::to_string(write));
+        newFolder();
+        setenv(faultydisk::kEioAt, std::to_string(write).c_str(), 1);
+        const std::string out = runSelf({"--fill"}).out;
+        unsetenv(faultydisk::kEioAt);
+        const std::string state = runSelf({"--fill-state"}).out;
+        if (out == "0\n\n") {
+            EXPECT_EQ(state, "filled\n");
+            break;
+        }
+        failedAt = write;
+        EXPECT_EQ(out.substr(0, 5), "1016\n");
+        EXPECT_NE(out.find(platform::registryStorePath()), std::string::npos) << out;
+        EXPECT_EQ(state, "none\n");
+        ASSERT_EQ(runSelf({"--first-run"}).exitCode, 0);
+        EXPECT_EQ(runSelf({"--fill-state"}).out, "filled\n");
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(failedAt, 1) << "the faults never met the fill";
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    faultydisk::installFromEnvironment();
     if (int code = childMain(argc, argv); code >= 0)
         return code;
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,8 @@
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
 #include "store/StoreProblems.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/OtherUsersLocks.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 
@@ -46,6 +48,21 @@ std::vector<int> returnedWrites(int fd)
         indexes.push_back(n);
     std::fclose(lines);
     return indexes;
+}
+
+// Once the disk is sound: a next run works, and `returned` writes of the one before read back.
+// 0, or a code after saying why.
+int nextRunHasEveryWrite(int disk, std::size_t returned)
+{
+    if (runSelf({"--writer", "W", "1"}).exitCode != 0) {
+        std::fprintf(stderr, "next run failed after disk %d\n", disk);
+        return 13;
+    }
+    if (runSelf({"--check", "V", std::to_string(returned)}).exitCode != 0) {
+        std::fprintf(stderr, "writes lost on disk %d\n", disk);
+        return 14;
+    }
+    return 0;
 }
 
 // The exit code of a child, or -1 after killing it when it has not ended within a generous
@@ -208,30 +225,10 @@ TEST_F(StoreCreationTest, AnotherUserCannotMakeTheFirstCreationWait)
         SCOPED_TRACE("round " + std::to_string(round));
         for (const char *suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(platform::registryStorePath() + suffix);
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        pid_t holder = fork();
-        if (holder == 0) {
-            if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
-                _exit(99);
-            int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
-            int file = open(lockFile.c_str(), O_RDONLY);
-            held += file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
-            if (write(ready[1], &held, 1) != 1)
-                _exit(98);
-            pause();
-            _exit(0);
-        }
-        close(ready[1]);
-        char held = -1;
-        ASSERT_EQ(read(ready[0], &held, 1), 1);
-        close(ready[0]);
-        EXPECT_EQ(held, 1) << "the other user could lock the folder and no file";
+        OtherUsersLocks holder(*nobody, {folder, lockFile});
+        EXPECT_EQ(holder.held(), 1) << "the other user could lock the folder and no file";
         EXPECT_EQ(exitCodeWithin(spawnSelf({"--writer", "V", "1"}), 60), 0)
             << "the first creation waited on another user";
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
         if (HasFailure())
             return;
     }
@@ -339,44 +336,65 @@ TEST_F(StoreCreationTest, KilledWhileSettingADamagedStoreAsideLosesNothingOfIt)
     std::printf("%d of %d kills fell inside the aside\n", cutShort, count);
 }
 
-TEST_F(StoreCreationTest, FullDiskAtFirstCreation)
+// A writer on a full disk at the first creation, then room again: the next run works and has
+// every write that had returned.
+int fullDiskAtFirstCreation(DiskKind kind, const std::string &sandbox)
 {
-    int code = inMountNamespace(
-        [](const std::string &sandboxFolder) {
-            int round = 0;
-            for (int kib : {4, 8, 12, 16, 20, 24, 28, 32, 48, 64, 96, 128, 192, 256}) {
-                std::string folder = sandboxFolder + "/disk" + std::to_string(round++);
-                mkdir(folder.c_str(), 0700);
-                std::string options = "size=" + std::to_string(kib) + "k,mode=0700";
-                if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
-                    return round == 1 ? kNoNamespace : 10; // no mounting here at all
-                setenv(platform::kStoreDirVariable, folder.c_str(), 1);
-                int fds[2];
-                if (pipe(fds) != 0)
-                    return 11;
-                pid_t writer = spawnSelf({"--writer", "V", "200"}, fds[1]);
-                close(fds[1]);
-                exitCodeOf(writer); // fails once the disk is full, or before
-                std::vector<int> returned = returnedWrites(fds[0]);
-                // Room again: the next run works and has every write that had returned.
-                if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=4m,mode=0700"))
-                    return 12;
-                if (runSelf({"--writer", "W", "1"}).exitCode != 0) {
-                    std::fprintf(stderr, "next run failed after a %d KiB disk\n", kib);
-                    return 13;
-                }
-                if (runSelf({"--check", "V", std::to_string(returned.size())}).exitCode != 0) {
-                    std::fprintf(stderr, "writes lost on a %d KiB disk\n", kib);
-                    return 14;
-                }
-                umount2(folder.c_str(), MNT_DETACH);
-            }
+    static std::vector<int> returned;
+    return onFullDisks(
+        kind, sandbox, {4, 8, 12, 16, 20, 24, 28, 32, 48, 64, 96, 128, 192, 256},
+        [](const FullDisk &) {
+            int fds[2];
+            if (pipe(fds) != 0)
+                return 12;
+            pid_t writer = spawnSelf({"--writer", "V", "200"}, fds[1]);
+            close(fds[1]);
+            exitCodeOf(writer); // fails once the disk is full, or before
+            returned = returnedWrites(fds[0]);
             return 0;
         },
-        sandbox.folder());
+        [](const FullDisk &disk) { return nextRunHasEveryWrite(disk.kib, returned.size()); });
+}
+
+TEST_F(StoreCreationTest, FullDiskAtFirstCreation)
+{
+    EXPECT_EQ(fullDiskAtFirstCreation(DiskKind::Injected, sandbox.folder()), 0);
+}
+
+TEST_F(StoreCreationTest, FullDiskAtFirstCreationOnATmpfs)
+{
+    int code = fullDiskAtFirstCreation(DiskKind::Tmpfs, sandbox.folder());
     if (code == kNoNamespace)
         GTEST_SKIP() << "no mount namespace with tmpfs (needs root and mount rights)";
     EXPECT_EQ(code, 0);
+}
+
+// A disk that fails from one write of the first run on: the writer stops at it, and the next
+// run, on a sound disk, works on the same store (an I/O error is no damage, nothing is set
+// aside) and has every write that had returned.
+TEST_F(StoreCreationTest, ADiskThatFailsAtEachWriteLosesNothingThatReturned)
+{
+    for (int write = 1;; ++write) {
+        SCOPED_TRACE("failing from write " + std::to_string(write));
+        const std::string folder = roundFolder(sandbox, write);
+        setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        setenv(faultydisk::kEioAt, std::to_string(write).c_str(), 1);
+        pid_t writer = spawnSelf({"--writer", "V", "5"}, fds[1]);
+        unsetenv(faultydisk::kEioAt);
+        close(fds[1]);
+        const int code = exitCodeOf(writer);
+        std::vector<int> returned = returnedWrites(fds[0]);
+        EXPECT_EQ(nextRunHasEveryWrite(write, returned.size()), 0);
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().string().find(".damaged-"), std::string::npos)
+                << "set aside after an I/O error: " << entry.path();
+        if (code == 0 || HasFailure()) {
+            EXPECT_GT(write, 3) << "the faults never met the writes";
+            return;
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // as a user that root's privileges do not cover.
 #include "platform/registry.h"
 #include "store/Reg.h"
+#include "tests/support/KeyListing.h"
 #include "tests/support/ReadResultPrinter.h"
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #ifndef _WIN32
+#include "tests/support/FaultyDisk.h"
+
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -54,17 +57,8 @@ inline platform::RegStatus createKey(const std::string &path)
 inline std::vector<std::string> valueNames(platform::RegKey root, const std::string &subKey)
 {
     std::vector<std::string> names;
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, platform::kKeyRead, &key))
-        return names;
-    for (std::uint32_t i = 0;; ++i) {
-        char name[256];
-        std::uint32_t length = sizeof name;
-        if (platform::RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr))
-            break;
-        names.emplace_back(name, length);
-    }
-    platform::RegCloseKey(key);
+    for (const StoredValue &value : listValues(root, subKey).value_or(std::vector<StoredValue>{}))
+        names.push_back(value.name);
     return names;
 }
 
@@ -256,6 +250,7 @@ inline int inMountNamespace(int (*body)(const std::string &), const std::string 
 // The main of a store test program: one of the modes above, or the tests.
 inline int storeTestsMain(int argc, char **argv)
 {
+    faultydisk::installFromEnvironment();
     if (int code = storeChildMain(argc, argv); code >= 0)
         return code;
     ::testing::InitGoogleTest(&argc, argv);

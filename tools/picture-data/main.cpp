@@ -3,7 +3,9 @@
 //
 //   picture-data FORM.ui OUT.ui OUT.cpp
 //
-// OUT.ui is the form without its pixmap and windowIcon properties, for uic; OUT.cpp defines
+// OUT.ui is the form without its pixmap and windowIcon properties, and without the form's own
+// font (app::buildForm gives the form its font before uic's code builds the controls, so that
+// no control is laid out in a family that is not installed), for uic; OUT.cpp defines
 // app::setFormPictures(), which gives the controls and the window the same pictures, as pixels
 // in the format a pixmap keeps them in. The pictures are read as Qt reads them at run time
 // (QImageReader, with its plugins); an icon keeps, as QIcon does for an .ico file, the image of
@@ -83,6 +85,11 @@ Form stripForm(const QString &inPath, const QString &outPath)
             widgets.removeLast();
         if (reader.isStartElement() && reader.name() == u"property") {
             const QString name = reader.attributes().value("name").toString();
+            if (name == "font" && widgets.size() == 1) {
+                reader.skipCurrentElement();
+                --depth; // its end, which the loop does not see
+                continue;
+            }
             if (name == "pixmap" || name == "windowIcon") {
                 Use use{widgets.size() > 1 ? widgets.last() : QString(), name == "windowIcon", {}};
                 while (!(reader.isEndElement() && reader.name() == u"property") &&

@@ -2,6 +2,7 @@
 #include "Pixels.h"
 
 #include "app/win32/Form1Controls.h"
+#include "tests/support/KeyListing.h"
 
 #include <gtest/gtest.h>
 
@@ -356,15 +357,18 @@ bool Win32Launcher::handled(int milliseconds) const
 void clickAt(POINT screen)
 {
     HWND target = GetAncestor(WindowFromPoint(screen), GA_ROOT);
-    INPUT move = mouseInput(MOUSEEVENTF_MOVE, screen);
-    SendInput(1, &move, sizeof move);
-    // The pointer is over the control, as the launcher has taken it in, before the button goes
-    // down: a press lands where a player's would. Press and release go in together, as a quick
-    // click: a slider that is held pressed on its channel moves on by itself.
-    inputHandled(target);
-    INPUT click[] = {mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
+    // The move, the press and the release go in one call, as a quick click. Wine moves the X
+    // server's pointer after the test's move, and the X server reports that move back to the
+    // window under it, which Wine's driver in the launcher then queues as a move of its own. A
+    // click sent after waiting for the launcher to take in the test's move could meet that echo
+    // between its press and its release: a slider pressed on its channel pages again on every
+    // move, so one click moved it two pages. Sent together, the press and the release are queued
+    // microseconds after the move, while the echo has first to go through the X server and the
+    // launcher's own reading of it; an echo at the click's own point before the press changes
+    // nothing.
+    INPUT click[] = {mouseInput(MOUSEEVENTF_MOVE, screen), mouseInput(MOUSEEVENTF_LEFTDOWN, screen),
                      mouseInput(MOUSEEVENTF_LEFTUP, screen)};
-    SendInput(2, click, sizeof(INPUT));
+    SendInput(3, click, sizeof(INPUT));
     inputHandled(target);
 }
 
@@ -494,22 +498,13 @@ std::string gameValue(const std::string &name)
 
 std::optional<std::map<std::string, std::string>> gameValues()
 {
-    HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_READ | KEY_WOW64_32KEY, &key))
-        return std::nullopt;
-    std::map<std::string, std::string> values;
-    for (DWORD i = 0;; ++i) {
-        char name[256];
-        BYTE data[4096];
-        DWORD nameLength = sizeof name, dataLength = sizeof data, type = 0;
-        if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, data, &dataLength))
-            break;
-        std::string text(reinterpret_cast<char *>(data), dataLength);
+    // This test program is a 32-bit one, as the client is: it reads the client's view.
+    auto values = storetest::valueTexts(platform::kHkeyLocalMachine, kKeyPath);
+    if (!values)
+        return values;
+    for (auto &[name, text] : *values)
         if (!text.empty() && text.back() == '\0')
-            text.pop_back();
-        values[name] = text;
-    }
-    RegCloseKey(key);
+            text.pop_back(); // the terminating nul that a text is stored with
     return values;
 }
 
