@@ -2,6 +2,7 @@
 #include "ui_Form1NoPictures.h"
 
 #include "ComboListPosition.h"
+#include "FormAccessible.h"
 #include "FormLooks.h"
 #include "Messages.h"
 #include "SettingsPanel.h"
@@ -19,9 +20,12 @@
 #include "store/Reg.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <optional>
@@ -66,6 +70,14 @@ private:
     QWidget *window_;
 };
 
+// The form's controls that the player acts on: the buttons and options, the sliders, the combo
+// and the address box.
+bool takesInput(QWidget *widget)
+{
+    return qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractSlider *>(widget) ||
+           qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget);
+}
+
 void showSoundMessage(const extras::SoundMessage &message)
 {
     app::ShowMessage(app::SoundBox(message));
@@ -76,6 +88,7 @@ void showSoundMessage(const extras::SoundMessage &message)
 Form1::Form1() : ui(new Ui::Form1)
 {
     Initialize();
+    app::installFormAccessibles(*this);
     app::buildForm(*ui, this);
     applyLooks();
 
@@ -115,6 +128,8 @@ void Form1::applyLooks()
     ui->Online->setAccessibleName("Server status: Online");
     ui->Account->setAccessibleName("News");
     ui->ThongBao->setAccessibleName("Vote");
+    // Not by its value, which is what it shows: by what it sets.
+    ui->Combo1->setAccessibleName("Resolution");
 
     auto *paging = new app::SliderPaging(this);
     ui->Slider1->installEventFilter(paging);
@@ -217,7 +232,7 @@ void Form1::Command4_Click()
     // The busy look lasts as long as the wait: a window shown again after Play is as before.
     struct Busy {
         app::PlayProgress progress;
-        QList<QAbstractButton *> disabled;
+        QList<QWidget *> disabled;
         QString playText;
         QAbstractButton *play;
         ~Busy()
@@ -226,16 +241,18 @@ void Form1::Command4_Click()
                 return;
             QGuiApplication::restoreOverrideCursor();
             play->setText(playText);
-            for (QAbstractButton *button : disabled)
-                button->setEnabled(true);
+            for (QWidget *control : disabled)
+                control->setEnabled(true);
         }
     } busy{{}, {}, ui->Command4->text(), ui->Command4};
     auto whileStarting = [this, &busy] {
         if (busy.progress.turnsBusy()) {
-            for (QAbstractButton *button : findChildren<QAbstractButton *>())
-                if (button->isEnabled()) {
-                    button->setEnabled(false);
-                    busy.disabled << button;
+            // Every control, not only the buttons: the settings' controls write the key, which
+            // the bridge is handing over, and the address box holds what Play wrote.
+            for (QWidget *control : findChildren<QWidget *>())
+                if (takesInput(control) && control->isEnabled()) {
+                    control->setEnabled(false);
+                    busy.disabled << control;
                 }
             ui->Command4->setText(app::PlayProgress::StartingText);
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);

@@ -162,9 +162,12 @@ TEST_F(KrregTest, AStoreThatCannotBeReadIsReportedNotTakenForEmpty)
         SCOPED_TRACE(args.join(' ').toStdString());
         ToolRun run = runKrreg(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err.toStdString(), "ERROR: The settings store \"" + store +
-                                             "\" is damaged or is not a settings store, and is "
-                                             "left as it is.\n");
+        EXPECT_EQ(run.err.toStdString(),
+                  "ERROR: The settings store \"" + store +
+                      "\" is damaged or is not a settings store, and is left as it is. To start "
+                      "afresh, move it away, to another name or folder: a new store is then made, "
+                      "with the game's settings at their defaults, and the file moved keeps all "
+                      "that it holds.\n");
     }
     EXPECT_FALSE(QFile::exists(out.filePath("out.reg")));
     EXPECT_TRUE(storetest::fileBytes(store) == before);
