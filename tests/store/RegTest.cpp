@@ -145,7 +145,7 @@ TEST_F(RegTest, TextsReadBackAsWritten)
 TEST_F(RegTest, MissingValueReadsAsTheBlankBuffer)
 {
     createKey(kTestKey);
-    ReadResult result = readValue(kTestKey, "Graphic");
+    store::ReadResult result = readValue(kTestKey, "Graphic");
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result, std::string(255, ' '));
     EXPECT_FALSE(result == "");
@@ -154,7 +154,7 @@ TEST_F(RegTest, MissingValueReadsAsTheBlankBuffer)
 
 TEST_F(RegTest, MissingKeyGivesNoValueWithoutAMessage)
 {
-    ReadResult result = readValue(kTestKey + "\\Nowhere", "Graphic");
+    store::ReadResult result = readValue(kTestKey + "\\Nowhere", "Graphic");
     EXPECT_FALSE(result.hasValue());
     EXPECT_FALSE(result == "0");
     EXPECT_FALSE(result == "");
@@ -367,7 +367,7 @@ TEST_F(RegTest, EveryTypeIsKeptAndOnlyTextsAreRead)
                                    reinterpret_cast<unsigned char *>(data.data()), &size),
                   0);
         EXPECT_EQ(data.substr(0, size), queriedData(value));
-        ReadResult read = readValue(kTestKey, value.name);
+        store::ReadResult read = readValue(kTestKey, value.name);
         if (value.type == kRegSz) {
             EXPECT_EQ(read, value.data.substr(0, value.data.find('\0')));
         } else {

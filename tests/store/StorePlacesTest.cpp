@@ -131,7 +131,7 @@ TEST_F(StorePlacesTest, ForeignDatabasesAndTheirJournalsAreKept)
         c.plant(storeFile());
         const auto before = snapshot(folder);
         EXPECT_EQ(statuses(), "read=1009 create=1009 set=1009\n");
-        ReadResult read = readValue(kKey, "V0");
+        store::ReadResult read = readValue(kKey, "V0");
         EXPECT_FALSE(read.hasValue());
         EXPECT_EQ(read.status(), 1009);
         EXPECT_TRUE(snapshot(folder) == before) << "files in the folder changed";
@@ -326,7 +326,7 @@ TEST_F(StorePlacesTest, LinkedStoresAndOtherUsersPlacesAreRefused)
         c.change(folder, elsewhere);
         const auto before = snapshot(folder), beforeElsewhere = snapshot(elsewhere);
         EXPECT_EQ(statuses(), "read=5 create=5 set=5\n");
-        ReadResult read = readValue(kKey, "V0");
+        store::ReadResult read = readValue(kKey, "V0");
         EXPECT_FALSE(read.hasValue());
         EXPECT_EQ(read.status(), 5);
         EXPECT_TRUE(snapshot(folder) == before) << "files in the folder changed";
@@ -343,7 +343,7 @@ TEST_F(StorePlacesTest, AStatusKeepsItsReasonWhateverFollows)
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     makeStore();
     chmod(folder.c_str(), 0777);
-    ReadResult refused = readValue(kKey, "V0");
+    store::ReadResult refused = readValue(kKey, "V0");
     ASSERT_EQ(refused.status(), 5);
     EXPECT_EQ(refused.status().file(), folder);
     EXPECT_STREQ(refused.status().reason(), "writable by others");

@@ -21,7 +21,7 @@
 namespace
 {
 
-ReadResult read(const std::string &name)
+store::ReadResult read(const std::string &name)
 {
     return storetest::readValue(settings::GameKeyPath, name);
 }
