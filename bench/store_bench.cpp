@@ -43,7 +43,7 @@ winebridge::Values listedValues()
         values.emplace_back(std::string(name, nameLength),
                             std::string(reinterpret_cast<char *>(data.data()), size));
     }
-    platform::RegCloseKey(key);
+    platform::CloseReadKey(key);
     return values;
 }
 

@@ -244,7 +244,8 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
             return 12;
         const unsigned char two[] = "2";
         platform::RegStatus status = platform::RegSetValueExA(key, "Graphic", 0, 1, two, 1);
-        platform::RegCloseKey(key);
+        if (platform::RegCloseKey(key))
+            return 17;
         if (status != 5) {
             std::fprintf(stderr, "write to a read-only store gave %d\n", status.code());
             return 13;

@@ -57,7 +57,7 @@ std::string listing(RegKey root, const char *sub)
         lines += line(std::string(name, length), type,
                       std::string(reinterpret_cast<const char *>(data), size));
     }
-    RegCloseKey(key);
+    CloseReadKey(key);
     return lines;
 }
 
@@ -168,7 +168,7 @@ TEST_F(StoreTypesTest, AStoreOfThePreviousVersionOpensWithItsTypes)
         RegKey key = 0;
         ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kSub, 0, kKeyWrite, &key), 0);
         EXPECT_EQ(RegSetValueExA(key, "Added", 0, kRegDword, dword, 4), 0);
-        RegCloseKey(key);
+        EXPECT_EQ(RegCloseKey(key), 0);
         RegValues now = everyType();
         now.push_back({"Added", kRegDword, std::string("\x01\x00\x00\x00", 4)});
         EXPECT_EQ(runSelf({"--list", kSub}).out, expectedListing(now));

@@ -46,7 +46,7 @@ std::string gameKeyState()
         return "none";
     if (status != platform::kErrorSuccess)
         return "error " + std::to_string(status);
-    platform::RegCloseKey(key);
+    platform::CloseReadKey(key);
     std::map<std::string, std::string> held =
         storetest::valueTexts(platform::kHkeyLocalMachine, kSubKey).value_or(decltype(held){});
     const auto &defaults = settings::FirstRunDefaults();
