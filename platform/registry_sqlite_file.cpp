@@ -70,6 +70,16 @@ std::int32_t systemStatus(int error)
     }
 }
 
+bool mayWrite(const std::string &path)
+{
+    // Looked up on each call: the layer's calls may be replaced at any time (xSetSystemCall).
+    sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
+    sqlite3_syscall_ptr call =
+        vfs && vfs->xGetSystemCall ? vfs->xGetSystemCall(vfs, "access") : nullptr;
+    auto writable = call ? reinterpret_cast<int (*)(const char *, int)>(call) : &::access;
+    return writable(path.c_str(), W_OK) == 0;
+}
+
 std::string sqliteUri(const std::string &path, const char *query)
 {
     static const char digits[] = "0123456789ABCDEF";

@@ -95,6 +95,11 @@ std::string sqliteUri(const std::string &path, const char *query);
 // The registry status code for a system error (errno).
 std::int32_t systemStatus(int error);
 
+// Whether this process may write `path`: access(W_OK), asked through the system calls of SQLite's
+// own file layer (its "unix" VFS), so that the store and SQLite judge one disk alike, whatever
+// that layer's calls are.
+bool mayWrite(const std::string &path);
+
 // Names that the store's creations and set-asides give files beside the store.
 constexpr const char *kTemporaryInfix = ".new-";
 constexpr const char *kDamagedInfix = ".damaged-";

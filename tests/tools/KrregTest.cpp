@@ -21,7 +21,7 @@
 namespace
 {
 
-ReadResult read(const std::string &name)
+store::ReadResult read(const std::string &name)
 {
     return storetest::readValue(settings::GameKeyPath, name);
 }
@@ -109,7 +109,7 @@ void setValue(const std::string &subKey, const std::string &name, const std::str
                                        reinterpret_cast<const unsigned char *>(data.data()),
                                        std::uint32_t(data.size())),
               0);
-    platform::RegCloseKey(key);
+    ASSERT_EQ(platform::RegCloseKey(key), 0);
 }
 
 const std::string kSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
