@@ -34,7 +34,8 @@ constexpr int kIoPriorityWhoProcess = 1;
 // folder of /tmp that Debian's Wine names in the prefix's "wineserver" file.
 std::vector<std::string> serverSockets(const std::string &prefixFolder)
 {
-    struct stat folder {};
+    struct stat folder {
+    };
     if (stat(prefixFolder.c_str(), &folder) != 0)
         return {};
     char name[64];
@@ -104,10 +105,7 @@ std::string findWineServer(const std::string &wine)
     return platform::findOnPath("wineserver");
 }
 
-WineWarmUp::WineWarmUp(const std::string &program)
-    : thread_([this, program] { run(program); })
-{
-}
+WineWarmUp::WineWarmUp(const std::string &program) : thread_([this, program] { run(program); }) {}
 
 WineWarmUp::~WineWarmUp()
 {
