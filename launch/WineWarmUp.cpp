@@ -124,7 +124,6 @@ WineWarmUp::~WineWarmUp()
 
 void WineWarmUp::keep()
 {
-    std::lock_guard lock(mutex_);
     kept_ = true;
 }
 
@@ -154,8 +153,9 @@ void WineWarmUp::run(const std::string &program)
         if (stopping_ || wineServerRuns(wine.madeIn))
             return;
         // At the launcher's own priority: the client's every call to Wine goes through this
-        // server, whose priority the launcher could not raise again. It exits with status 2,
-        // starting nothing, when a server of the prefix came up meanwhile.
+        // server, whose priority the launcher could not raise again. Wine's own lock decides
+        // whose it is: the server exits with status 2, starting nothing, when one of the prefix
+        // runs or came up meanwhile (the player's, or Play's), so two never serve one prefix.
         startedServer_ =
             runQuietly({server, "-p" + std::to_string(kWarmServerSeconds)}, wine.environment);
         server_ = server;

@@ -4,6 +4,7 @@
 // what the prefix's first Wine program brings up beside the wineserver, Wine's services and its
 // desktop; a wineserver started alone saves next to nothing. So the warm-up starts the server,
 // kept alive for a while, and runs the bridge once with nothing to do.
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,7 +40,9 @@ private:
     void warm(const std::vector<std::string> &bridge);
 
     std::mutex mutex_;
-    bool stopping_ = false, kept_ = false, startedServer_ = false;
+    bool stopping_ = false, startedServer_ = false;
+    // Set without the lock, which the warm-up holds while its server starts: Play never waits.
+    std::atomic<bool> kept_ = false;
     std::string server_;
     std::vector<std::string> environment_;
     std::thread thread_;
