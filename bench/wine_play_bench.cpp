@@ -2,6 +2,8 @@
 // values handed over and written) against `wine start /max VKR.exe` alone (which hands the client
 // nothing), warm (a wineserver running) and cold (none), in alternating runs. A run lasts from
 // the start until the client has read its settings: the Windows stand-in writes its report then.
+// Last, cold Play as the player meets it: Wine warmed as the launcher does once its window shows,
+// Play pressed 2 s later or at once, timed until the client's window shows.
 //
 //   build/bench/wine_play_bench [runs]      (on an X display; default 10 runs of each)
 //
