@@ -267,7 +267,7 @@ TEST(WineLaunchProgramTest, ClosedWithoutPlayItLeavesNoWineOfItsOwn)
         ASSERT_TRUE(QFile::copy(KRL_WINSTANDIN_PATH, folder.file("VKR.exe")));
         LauncherProcess launcher(folder, {"WINEPREFIX=" + kPrefix32});
         ASSERT_TRUE(launcher.waitForWindow()) << folder.messages().join('\n').toStdString();
-        if (warmedFirst)
+        if (warmedFirst) {
             ASSERT_TRUE(waitFor(
                 [&] {
                     const std::vector<pid_t> wine = processesOfPrefix(kPrefix32);
@@ -276,6 +276,7 @@ TEST(WineLaunchProgramTest, ClosedWithoutPlayItLeavesNoWineOfItsOwn)
                     });
                 },
                 60000));
+        }
         ASSERT_TRUE(closeWindowTitled(LauncherProcess::WindowTitle));
         EXPECT_EQ(launcher.waitForExit(), 0);
         EXPECT_FALSE(launch::wineServerRuns(prefix));
