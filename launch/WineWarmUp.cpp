@@ -127,7 +127,7 @@ void WineWarmUp::keep()
     kept_ = true;
 }
 
-bool WineWarmUp::finished()
+bool WineWarmUp::startedServer()
 {
     if (thread_.joinable())
         thread_.join();

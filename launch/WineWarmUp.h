@@ -32,8 +32,8 @@ public:
 
     // Play has run in the prefix: its client needs the Wine running, which stays.
     void keep();
-    // Until the warm-up has done all it does; whether it started the prefix's wineserver.
-    bool finished();
+    // Waits until the warm-up has done all it does: whether it started the prefix's wineserver.
+    bool startedServer();
 
 private:
     void run(const std::string &program);

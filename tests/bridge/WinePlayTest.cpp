@@ -307,18 +307,20 @@ TEST_F(WinePlayTest, TheWarmUpLeavesThePlayersWineAloneAndPlayNeedNotWaitForIt)
     ASSERT_TRUE(launch::wineServerRuns(prefix));
     {
         launch::WineWarmUp warmUp("VKR.exe");
-        EXPECT_FALSE(warmUp.finished()); // it started no server
+        EXPECT_FALSE(warmUp.startedServer());
     }
     EXPECT_TRUE(launch::wineServerRuns(prefix));
 
     endWine(kPrefix32);
     fillStore();
+    for (const std::string &name : {settings::Server1, settings::Server2, settings::Server3})
+        ASSERT_EQ(settings::GameKey().write(name, "203.0.113.7"), platform::kErrorSuccess);
     forgetHandBack();
     {
         launch::WineWarmUp warmUp("VKR.exe");
         EXPECT_GT(launch::StartGameClient("VKR.exe", platform::kShowMaximized), 0);
         warmUp.keep();
-        expectKeyAsStored(awaitReport(folder), "127.0.0.80");
+        expectKeyAsStored(awaitReport(folder), "203.0.113.7");
     }
     EXPECT_TRUE(clientEnded());
     endWine(kPrefix32);
