@@ -131,7 +131,8 @@ struct Bench {
             }
             if (!waitUntil([] { return platform::findTopLevelWindow("XKestrin Realm") != 0; },
                            60000)) {
-                std::fprintf(stderr, "the client's window did not show\n");
+                std::fprintf(stderr, "the client's window did not show (%s)\n",
+                             throughBridge ? "Play" : "wine start");
                 std::exit(1);
             }
             toWindow[throughBridge].push_back(msSince(pressed));
@@ -219,8 +220,10 @@ int main(int argc, char **argv)
             std::printf("\n");
         }
     }
-    // The client's window stays up a little, for its showing to be seen.
-    setenv("KRL_STANDIN_EXIT_MS", "300", 1);
+    // The client's window stays up long enough to be seen whenever the start has returned:
+    // `start` may return only once the client is idle, its window shown, and under load 300 ms
+    // had gone by then.
+    setenv("KRL_STANDIN_EXIT_MS", "2000", 1);
     for (int pressAfterMs : {2000, 0})
         bench.playerCold(runs, std::chrono::milliseconds(pressAfterMs));
     run("wineserver -k 2>/dev/null");
