@@ -11,11 +11,13 @@
 #include "TabOrder.h"
 #include "WebLinks.h"
 #include "WindowLookup.h"
+#include "app/core/GameClient.h"
 #include "app/core/KeyRule.h"
 #include "app/core/LauncherCore.h"
 #include "app/core/PlayProgress.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
+#include "launch/WineWarmUp.h"
 #include "platform/visualstyles.h"
 #include "store/Reg.h"
 
@@ -194,9 +196,15 @@ bool Form1::event(QEvent *event)
     bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && !painted_) {
         painted_ = true;
-        // The browser engine is brought up once the first frame is on the screen.
+        // The browser engine is brought up once the first frame is on the screen, and Wine
+        // warmed for a Windows client, in the background, so that Play finds it running.
         QMetaObject::invokeMethod(
-            this, [this] { guarded([this] { startWebEngines(); }); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                guarded([this] { startWebEngines(); });
+                wineWarmUp_ = std::make_unique<launch::WineWarmUp>(ClientExecutable);
+            },
+            Qt::QueuedConnection);
     }
     return handled;
 }
@@ -259,6 +267,9 @@ void Form1::Command4_Click()
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+    // A client that Play starts under Wine runs on the Wine warmed for it, which then stays.
+    if (wineWarmUp_)
+        wineWarmUp_->keep();
     played_ = app::Command4_Click(
         address, [](const app::Message &message) { app::ShowMessage(message); }, whileStarting);
     if (played_)

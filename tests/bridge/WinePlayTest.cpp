@@ -12,6 +12,7 @@
 #include "launch/StoreKey.h"
 #include "launch/WineLog.h"
 #include "launch/WineSetup.h"
+#include "launch/WineWarmUp.h"
 #include "platform/process.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
@@ -19,6 +20,7 @@
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/KeyTreePrinter.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/RegFileReader.h"
 #include "tests/support/StoreTestHelpers.h"
@@ -226,6 +228,102 @@ TEST(WineLaunchProgramTest, FreshPrefixesGetTheKeyAsTheStoreHoldsIt)
         EXPECT_TRUE(QFile::exists(prefix + "/drive_c"));
         EXPECT_TRUE(clientEnded());
     }
+}
+
+// Every live process that runs with the prefix named: Wine's server and programs, which the
+// launcher started with WINEPREFIX set.
+std::vector<pid_t> processesOfPrefix(const QString &prefix)
+{
+    std::vector<pid_t> found;
+    const QByteArray entry = ("WINEPREFIX=" + prefix).toLocal8Bit();
+    for (const QString &name : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(name.toInt(&number));
+        if (number && pid != getpid() && hasEnvironmentEntry(pid, entry))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// Ends every Wine program of the prefix and its server, and waits for them.
+void endWine(const QString &prefix)
+{
+    for (const char *how : {"-k", "-w"}) {
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEPREFIX", prefix);
+        server.setProcessEnvironment(env);
+        server.start("wineserver", {how});
+        server.waitForFinished(60000);
+    }
+}
+
+// The launcher warms Wine for a Windows client once its window shows. Closed without Play, as
+// soon as the window shows and once the warm-up has Wine's services running, it leaves nothing
+// of that Wine running.
+TEST(WineLaunchProgramTest, ClosedWithoutPlayItLeavesNoWineOfItsOwn)
+{
+    ASSERT_TRUE(waitForPrefix32());
+    const std::string prefix = kPrefix32.toStdString();
+    for (bool warmedFirst : {false, true}) {
+        SCOPED_TRACE(warmedFirst ? "closed once Wine is warm" : "closed at once");
+        endWine(kPrefix32);
+        ClientFolder folder;
+        ASSERT_TRUE(QFile::copy(KRL_WINSTANDIN_PATH, folder.file("VKR.exe")));
+        LauncherProcess launcher(folder, {"WINEPREFIX=" + kPrefix32});
+        ASSERT_TRUE(launcher.waitForWindow()) << folder.messages().join('\n').toStdString();
+        if (warmedFirst) {
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const std::vector<pid_t> wine = processesOfPrefix(kPrefix32);
+                    return std::any_of(wine.begin(), wine.end(), [](pid_t pid) {
+                        return programName(pid) == "services.exe";
+                    });
+                },
+                60000));
+        }
+        ASSERT_TRUE(closeWindowTitled(LauncherProcess::WindowTitle));
+        EXPECT_EQ(launcher.waitForExit(), 0);
+        EXPECT_FALSE(launch::wineServerRuns(prefix));
+        // Those killed are gone once their parents have reaped them.
+        EXPECT_TRUE(waitFor([] { return processesOfPrefix(kPrefix32).empty(); }, 5000))
+            << processesOfPrefix(kPrefix32).size() << " Wine processes left";
+    }
+}
+
+// A Wine of the player's own running in the prefix is left alone, its programs too; and a Play
+// while the warm-up is under way, its server only just started, starts the client.
+TEST_F(WinePlayTest, TheWarmUpLeavesThePlayersWineAloneAndPlayNeedNotWaitForIt)
+{
+    workInFolder();
+    installClient();
+    ASSERT_TRUE(waitForPrefix32());
+    qputenv("WINEPREFIX", kPrefix32.toLocal8Bit());
+    const std::string prefix = kPrefix32.toStdString();
+    endWine(kPrefix32);
+    QProcess playersServer;
+    playersServer.start("wineserver", {"-p60"});
+    ASSERT_TRUE(playersServer.waitForFinished(30000));
+    ASSERT_TRUE(launch::wineServerRuns(prefix));
+    {
+        launch::WineWarmUp warmUp("VKR.exe");
+        EXPECT_FALSE(warmUp.startedServer());
+    }
+    EXPECT_TRUE(launch::wineServerRuns(prefix));
+
+    endWine(kPrefix32);
+    fillStore();
+    for (const std::string &name : {settings::Server1, settings::Server2, settings::Server3})
+        ASSERT_EQ(settings::GameKey().write(name, "203.0.113.7"), platform::kErrorSuccess);
+    forgetHandBack();
+    {
+        launch::WineWarmUp warmUp("VKR.exe");
+        EXPECT_GT(launch::StartGameClient("VKR.exe", platform::kShowMaximized), 0);
+        warmUp.keep();
+        expectKeyAsStored(awaitReport(folder), "203.0.113.7");
+    }
+    EXPECT_TRUE(clientEnded());
+    endWine(kPrefix32);
 }
 
 TEST_F(WinePlayTest, TheAddressBoxArrivesUnchangedInBothPrefixes)
