@@ -98,6 +98,8 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, st
     if (key.status)
         return key.status;
     SqliteStore &db = SqliteStore::instance();
+    if (RegStatus status = db.connectToWrite(isRoot(hKey)))
+        return status;
     // One statement, so one committed transaction; it writes nothing when the key has gone.
     auto stmt =
         db.statement("INSERT INTO vals(key, name, type, data) SELECT ?1, ?2, ?3, ?4 "
@@ -183,6 +185,12 @@ RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
         return base.status;
     if (RegStatus status = SqliteStore::instance().connect(true))
         return status;
+    // A key that is there already is opened, as a create opens it, without a write, and so
+    // without waiting for the store's full check, which a write waits for.
+    if (RegOpenKeyExA(hKey, lpSubKey, 0, kKeyAllAccess, phkResult) == kErrorSuccess)
+        return kErrorSuccess;
+    if (RegStatus status = SqliteStore::instance().connectToWrite(true))
+        return status;
     SqliteTransaction transaction(SqliteStore::instance());
     if (transaction.begun())
         return transaction.begun();
@@ -204,7 +212,7 @@ RegStatus RegSetValues(RegKey hKey, const char *lpSubKey, const RegValues &value
         if (value.data.size() > kLongestData)
             return kErrorInvalidParameter;
     SqliteStore &db = SqliteStore::instance();
-    if (RegStatus status = db.connect(true))
+    if (RegStatus status = db.connectToWrite(true))
         return status;
     SqliteTransaction transaction(db);
     if (transaction.begun())
@@ -239,7 +247,7 @@ RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey)
     if (path->empty())
         return kErrorAccessDenied; // a root key cannot be deleted
     SqliteStore &db = SqliteStore::instance();
-    if (RegStatus status = db.connect(false))
+    if (RegStatus status = db.connectToWrite(false))
         return status;
     SqliteTransaction transaction(db);
     if (transaction.begun())

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -33,6 +34,10 @@ public:
     // connection is kept for the life of the process, as long as the file at the store's place
     // stays the same file.
     [[nodiscard]] RegStatus connect(bool create);
+    // The same for a call that writes before it reads anything it keeps: it waits for the full
+    // check, and a store that fails it is set aside (or refused) as by a connection that checked
+    // it in full.
+    [[nodiscard]] RegStatus connectToWrite(bool create);
     void disconnect();
 
     // A prepared statement of this connection, kept for reuse; reset when the statement goes, so
@@ -42,8 +47,14 @@ public:
     Statement statement(const char *sql);
     // A failed step: a damaged file drops the connection, so that the next call looks again.
     [[nodiscard]] RegStatus fail(int rc);
-    // Steps a statement that returns no rows (or whose row is not needed).
+    // Steps a statement that returns no rows (or whose row is not needed). One that writes comes
+    // after connectToWrite, so never while the full check runs.
     [[nodiscard]] RegStatus stepDone(sqlite3_stmt *stmt);
+
+    // The full check of a connection made without it, which runs on a thread of its own: waited
+    // for here. A store that fails it drops the connection (1009), and the next connect checks it
+    // in full and sets it aside. 0 when it passed, or when there was none to wait for.
+    [[nodiscard]] RegStatus awaitCheck();
 
     sqlite3 *db() const { return db_; }
 
@@ -61,10 +72,14 @@ public:
 
 private:
     [[nodiscard]] RegStatus open(const std::string &path, const StoreFile &file);
-    [[nodiscard]] static RegStatus probe(const std::string &path, const StoreFile &file);
+    [[nodiscard]] static RegStatus probe(const std::string &path, const StoreFile &file, bool full);
     [[nodiscard]] RegStatus markAsOurs();
     bool stillTheFile(const std::string &path) const;
-    [[nodiscard]] static RegStatus check(sqlite3 *db);
+    [[nodiscard]] static RegStatus check(sqlite3 *db, bool full);
+    void startCheck(const std::string &path);
+    void distrust() { distrusted_ = {device_, inode_}; }
+    // Whether `file` is the one that passed the full check just now (once).
+    bool justChecked(const StoreFile &file);
 
     sqlite3 *db_ = nullptr;
     std::string path_;
@@ -75,6 +90,9 @@ private:
     unsigned reads_ = 0;      // counts releaseReads()
     std::map<const char *, sqlite3_stmt *> statements_;
     std::set<sqlite3_stmt *> own_;
+    std::future<RegStatus> fullCheck_; // valid while a full check runs or is not yet waited for
+    std::pair<dev_t, ino_t> distrusted_{}; // a file found damaged: checked in full before use
+    std::pair<dev_t, ino_t> checked_{};    // a file that passed the full check on the thread
 };
 
 class SqliteStore::Statement

@@ -40,5 +40,9 @@ struct StoreSetAside {
 // The store that this process set aside, handed out once: the first call after it happened
 // gives it, later calls give nothing.
 std::optional<StoreSetAside> takeStoreSetAside();
+// Waits for the full check of the store that this process connected to while it started, which
+// runs on a thread of its own. True when the store failed it: it is then set aside as above, or
+// the next call to the store says why not.
+bool finishStoreCheck();
 
 } // namespace platform

@@ -179,9 +179,20 @@ bool Form1::event(QEvent *event)
     bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && !painted_) {
         painted_ = true;
-        // The browser engine is brought up once the first frame is on the screen.
+        // The browser engine is brought up once the first frame is on the screen, and the
+        // store's full check is waited for then.
         QMetaObject::invokeMethod(
-            this, [this] { guarded([this] { startWebEngines(); }); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                guarded([this] {
+                    startWebEngines();
+                    // A store set aside now leaves a new store: the panel shows what it holds.
+                    if (app::FinishStoreCheck(
+                            [](const app::Message &message) { app::ShowMessage(message); }))
+                        settingsPanel_->Load();
+                });
+            },
+            Qt::QueuedConnection);
     }
     return handled;
 }
