@@ -90,7 +90,7 @@ private:
     unsigned reads_ = 0;      // counts releaseReads()
     std::map<const char *, sqlite3_stmt *> statements_;
     std::set<sqlite3_stmt *> own_;
-    std::future<RegStatus> fullCheck_; // valid while a full check runs or is not yet waited for
+    std::future<RegStatus> fullCheck_;     // valid while a full check runs or is not yet waited for
     std::pair<dev_t, ino_t> distrusted_{}; // a file found damaged: checked in full before use
     std::pair<dev_t, ino_t> checked_{};    // a file that passed the full check on the thread
 };
