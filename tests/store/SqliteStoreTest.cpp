@@ -185,23 +185,6 @@ std::string valueData(int i)
     return data + std::string(100 - data.size(), 'v');
 }
 
-// Overwrites the page of the file at `store` that holds `text` with bytes that no page holds
-// (0xff is no page type); false when the text is not there past the first page.
-bool damagePageHolding(const std::string &store, const std::string &text)
-{
-    const std::string bytes = fileBytes(store);
-    const std::size_t pageSize =
-        std::size_t(std::uint8_t(bytes[16])) << 8 | std::uint8_t(bytes[17]);
-    const std::size_t at = bytes.find(text);
-    if (at == std::string::npos || pageSize == 0 || at < pageSize)
-        return false;
-    std::fstream file(store, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(std::streamoff(at / pageSize * pageSize));
-    const std::string noise(pageSize, '\xff');
-    file.write(noise.data(), std::streamsize(noise.size()));
-    return bool(file);
-}
-
 // A damage that the start's checks (header and schema) pass and only the full check finds: no
 // read while that check runs gives any value but the one stored, and the store is set aside
 // whole, with nothing made beside it, before the first write, which goes into a new store.
@@ -225,14 +208,7 @@ TEST_F(SqliteStoreTest, DamageOnlyTheFullCheckFindsIsSetAsideBeforeTheFirstWrite
         ASSERT_EQ(createKey(kKey), 0);
         for (int i = 0; i < 200; ++i)
             ASSERT_EQ(writeValue(kKey, "Value" + std::to_string(i), valueData(i)), 0);
-        // This process lets go of the store, whose log is folded into the file as at an exit.
-        setenv(platform::kStoreDirVariable, (sandbox.folder() + "/elsewhere").c_str(), 1);
-        EXPECT_EQ(readValue(kKey, "Value1").status(), 2);
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open((folder + "/registry.sqlite").c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+        letGoOfStore(folder);
         ASSERT_TRUE(c.damage(storeFile()));
         const std::string damaged = fileBytes(storeFile());
         for (int i = 0; i < 200; ++i) {
