@@ -3,7 +3,9 @@
 #include "Harness.h"
 #include "bench/StoreSetUp.h"
 #include "handover/HandOver.h"
+#include "launch/ClientKey.h"
 #include "launch/ClientStart.h"
+#include "launch/StoreKey.h"
 #include "platform/registry_sqlite.h"
 #include "platform/registrytransaction.h"
 #include "settings/GameKey.h"
@@ -25,71 +27,6 @@ namespace
 {
 
 const std::string kGameSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
-
-// Every value of the game key as the hand-over reads them: one listing of the key.
-winebridge::Values listedValues()
-{
-    winebridge::Values values;
-    platform::RegKey key = 0;
-    if (platform::RegOpenKeyExA(platform::kHkeyLocalMachine, kGameSubKey.c_str(), 0,
-                                platform::kKeyRead, &key))
-        return values;
-    std::vector<unsigned char> data(1 << 16);
-    for (std::uint32_t index = 0;; ++index) {
-        char name[16384];
-        std::uint32_t nameLength = sizeof name, size = std::uint32_t(data.size()), type = 0;
-        if (platform::RegEnumValueA(key, index, name, &nameLength, &type, data.data(), &size))
-            break;
-        values.emplace_back(std::string(name, nameLength),
-                            std::string(reinterpret_cast<char *>(data.data()), size));
-    }
-    platform::RegCloseKey(key);
-    return values;
-}
-
-// Export, hand-over and hand-back with `count` values in the game key, each in a store of its
-// own. The cost per value should stay flat as the key grows: each is one pass over the key.
-void listingGrowth(const std::string &folder)
-{
-    std::printf("\n%-8s %12s %12s %12s %14s %14s %14s\n", "values", "export ms", "hand-over ms",
-                "hand-back ms", "export us/val", "hand-over us", "hand-back us");
-    for (int count : {1000, 10000, 100000}) {
-        const std::string store = folder + "/growth" + std::to_string(count);
-        std::filesystem::create_directory(store);
-        setenv(platform::kStoreDirVariable, store.c_str(), 1);
-        platform::RegTexts texts;
-        for (int i = 0; i < count; ++i)
-            texts.emplace_back("Value" + std::to_string(1000000 + i),
-                               "a text of some length " + std::to_string(i));
-        requireStored(
-            platform::RegSetTextValues(platform::kHkeyLocalMachine, kGameSubKey.c_str(), texts),
-            "filling the key");
-        const int runs = count >= 100000 ? 3 : 7;
-        std::size_t exported = 0, handed = 0;
-        Timing exportTime = timeSteps(runs, [&](int) {
-            krreg::Tree tree =
-                krreg::readTree({platform::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", kGameSubKey});
-            exported = krreg::regFileBytes(krreg::regText(tree.keys).text).size();
-        });
-        Timing handOver = timeSteps(runs, [&](int) {
-            winebridge::HandOver over;
-            over.keyPath = kGameSubKey;
-            over.keyExists = true;
-            over.values = listedValues();
-            handed = winebridge::encode(over).size();
-        });
-        const std::string handBack = winebridge::encode(winebridge::Values(texts));
-        Timing handBackTime = timeSteps(runs, [&](int) {
-            std::ofstream(launch::handBackFilePath(), std::ios::binary) << handBack;
-            launch::TakeInHandedBackSettings();
-        });
-        if (exported == 0 || handed == 0)
-            std::printf("(nothing listed)\n");
-        std::printf("%-8d %12.1f %12.1f %12.1f %14.2f %14.2f %14.2f\n", count, exportTime.median,
-                    handOver.median, handBackTime.median, exportTime.median * 1000 / count,
-                    handOver.median * 1000 / count, handBackTime.median * 1000 / count);
-    }
-}
 
 // A value of each registry type in turn, `count` in all, with data of the lengths a client keeps.
 platform::RegValues typedValues(int count)
@@ -113,6 +50,50 @@ platform::RegValues typedValues(int count)
     return values;
 }
 
+// Export, hand-over and hand-back with `count` values of every type in the game key, each in a
+// store of its own. The cost per value should stay flat as the key grows: each is one pass over
+// the key (the hand-back two: the game key and the last hand-back kept beside it).
+void listingGrowth(const std::string &folder)
+{
+    std::printf("\n%-8s %12s %12s %12s %14s %14s %14s\n", "values", "export ms", "hand-over ms",
+                "hand-back ms", "export us/val", "hand-over us", "hand-back us");
+    for (int count : {1000, 10000, 100000}) {
+        const std::string store = folder + "/growth" + std::to_string(count);
+        std::filesystem::create_directory(store);
+        setenv(platform::kStoreDirVariable, store.c_str(), 1);
+        winebridge::HandBack typed{"/bench/prefix", winebridge::KeyTree{{"", {}}}};
+        for (const platform::RegValue &value : typedValues(count))
+            typed.key->front().values.push_back({value.name, value.type, value.data});
+        requireStored(launch::mirrorHandBack(typed), "the typed key");
+        const int runs = count >= 100000 ? 3 : 7;
+        std::size_t exported = 0, handed = 0;
+        Timing exportTime = timeSteps(runs, [&](int) {
+            krreg::Tree tree =
+                krreg::readTree({platform::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", kGameSubKey});
+            exported = krreg::regFileBytes(krreg::regText(tree.keys).text).size();
+        });
+        Timing handOver = timeSteps(runs, [&](int) {
+            handed = launch::handOverMessage("VKR.exe", 3, "/games", "/state/hand-back",
+                                             launch::readClientKey(typed.prefix))
+                         .size();
+        });
+        // Each run's hand-back changes every value, as a client that rewrote them all would.
+        winebridge::HandBack changed = typed;
+        for (winebridge::Value &value : changed.key->front().values)
+            value.data += '!';
+        const std::string handBack = winebridge::encode(changed);
+        Timing handBackTime = timeSteps(runs, [&](int) {
+            std::ofstream(launch::handBackFilePath(), std::ios::binary) << handBack;
+            launch::TakeInHandedBackSettings();
+        });
+        if (exported == 0 || handed == 0)
+            std::printf("(nothing listed)\n");
+        std::printf("%-8d %12.1f %12.1f %12.1f %14.2f %14.2f %14.2f\n", count, exportTime.median,
+                    handOver.median, handBackTime.median, exportTime.median * 1000 / count,
+                    handOver.median * 1000 / count, handBackTime.median * 1000 / count);
+    }
+}
+
 // A key of 100k values of every type: set in one transaction (as an import sets them), listed
 // whole with their types (the hand-over's listing), exported, and read whole by the launcher,
 // which passes over what is no text.
@@ -129,7 +110,11 @@ void typedKey(const std::string &folder)
             "setting the typed values");
     });
     std::size_t listed = 0, exported = 0, texts = 0, others = 0;
-    Timing list = timeSteps(runs, [&](int) { listed = listedValues().size(); });
+    Timing list = timeSteps(runs, [&](int) {
+        std::optional<winebridge::KeyTree> tree;
+        requireStored(launch::readStoreKey(tree), "listing the key whole");
+        listed = tree->front().values.size();
+    });
     Timing exportTime = timeSteps(runs, [&](int) {
         krreg::Tree tree =
             krreg::readTree({platform::kHkeyLocalMachine, "HKEY_LOCAL_MACHINE", kGameSubKey});

@@ -7,8 +7,10 @@ namespace winebridge
 namespace
 {
 
-constexpr const char *kHandOverMagic = "kestrin-wine-bridge 1";
-constexpr const char *kValuesMagic = "kestrin-wine-values 1";
+// A new version of either message says so: a bridge or a hand-back of an older launcher is
+// refused whole, never read in part.
+constexpr const char *kHandOverMagic = "kestrin-wine-bridge 2";
+constexpr const char *kHandBackMagic = "kestrin-wine-key 2";
 
 void put(std::string &out, const std::string &field)
 {
@@ -38,10 +40,10 @@ public:
         at_ = colon + 2 + length;
         return result;
     }
-    std::optional<long> number()
+    template <typename Number = long> std::optional<Number> number()
     {
         auto text = field();
-        long value = 0;
+        Number value = 0;
         if (!text || text->empty())
             return std::nullopt;
         auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
@@ -56,29 +58,54 @@ private:
     std::size_t at_ = 0;
 };
 
-void putValues(std::string &out, const Values &values)
+void putTree(std::string &out, const std::optional<KeyTree> &tree)
 {
-    put(out, std::to_string(values.size()));
-    for (const auto &[name, text] : values) {
-        put(out, name);
-        put(out, text);
+    if (!tree) {
+        put(out, "-");
+        return;
+    }
+    put(out, std::to_string(tree->size()));
+    for (const Key &key : *tree) {
+        put(out, key.path);
+        put(out, std::to_string(key.values.size()));
+        for (const Value &value : key.values) {
+            put(out, value.name);
+            put(out, std::to_string(value.type));
+            put(out, value.data);
+        }
     }
 }
 
-std::optional<Values> readValues(Reader &in)
+// Counts are checked against what is left, so that a damaged count allocates nothing.
+std::optional<std::optional<KeyTree>> readTree(Reader &in, std::size_t size)
 {
-    auto count = in.number();
-    if (!count || *count < 0)
+    auto keys = in.field();
+    if (keys && *keys == "-")
+        return std::optional<KeyTree>();
+    std::size_t count = 0;
+    if (!keys || keys->empty() ||
+        std::from_chars(keys->data(), keys->data() + keys->size(), count).ptr !=
+            keys->data() + keys->size() ||
+        count > size)
         return std::nullopt;
-    Values values;
-    for (long i = 0; i < *count; ++i) {
-        auto name = in.field();
-        auto text = name ? in.field() : std::nullopt;
-        if (!text)
+    KeyTree tree(count);
+    for (Key &key : tree) {
+        auto path = in.field();
+        auto values = path ? in.number() : std::nullopt;
+        if (!values || *values < 0 || std::size_t(*values) > size)
             return std::nullopt;
-        values.emplace_back(std::move(*name), std::move(*text));
+        key.path = std::move(*path);
+        key.values.resize(*values);
+        for (Value &value : key.values) {
+            auto name = in.field();
+            auto type = name ? in.number<std::uint32_t>() : std::nullopt;
+            auto data = type ? in.field() : std::nullopt;
+            if (!data)
+                return std::nullopt;
+            value = {std::move(*name), *type, std::move(*data)};
+        }
     }
-    return values;
+    return std::optional<KeyTree>(std::move(tree));
 }
 
 } // namespace
@@ -91,9 +118,11 @@ std::string encode(const HandOver &handOver)
     put(out, handOver.clientFolder);
     put(out, std::to_string(handOver.windowStyle));
     put(out, handOver.handBackFile);
+    put(out, handOver.prefix);
     put(out, handOver.keyPath);
     put(out, handOver.keyExists ? "1" : "0");
-    putValues(out, handOver.values);
+    putTree(out, handOver.key);
+    putTree(out, handOver.lastHandBack);
     return out;
 }
 
@@ -106,42 +135,46 @@ std::optional<HandOver> decodeHandOver(const std::string &text)
     auto folder = in.field();
     auto style = in.number();
     auto handBack = in.field();
+    auto prefix = in.field();
     auto keyPath = in.field();
     auto keyExists = in.field();
     if (!magic || *magic != kHandOverMagic || !program || !folder || !style || !handBack ||
-        !keyPath || !keyExists || (*keyExists != "0" && *keyExists != "1"))
+        !prefix || !keyPath || !keyExists || (*keyExists != "0" && *keyExists != "1"))
         return std::nullopt;
-    auto values = readValues(in);
-    if (!values || !in.atEnd())
+    auto key = readTree(in, text.size());
+    auto last = key && *key ? readTree(in, text.size()) : std::nullopt;
+    if (!last || !in.atEnd())
         return std::nullopt;
     result.program = *program;
     result.clientFolder = *folder;
     result.windowStyle = int(*style);
     result.handBackFile = *handBack;
+    result.prefix = *prefix;
     result.keyPath = *keyPath;
     result.keyExists = *keyExists == "1";
-    result.values = std::move(*values);
+    result.key = std::move(**key);
+    result.lastHandBack = std::move(*last);
     return result;
 }
 
-std::string encode(const Values &values)
+std::string encode(const HandBack &handBack)
 {
     std::string out;
-    put(out, kValuesMagic);
-    putValues(out, values);
+    put(out, kHandBackMagic);
+    put(out, handBack.prefix);
+    putTree(out, handBack.key);
     return out;
 }
 
-std::optional<Values> decodeValues(const std::string &text)
+std::optional<HandBack> decodeHandBack(const std::string &text)
 {
     Reader in(text);
     auto magic = in.field();
-    if (!magic || *magic != kValuesMagic)
+    auto prefix = magic && *magic == kHandBackMagic ? in.field() : std::nullopt;
+    auto key = prefix ? readTree(in, text.size()) : std::nullopt;
+    if (!key || !in.atEnd())
         return std::nullopt;
-    auto values = readValues(in);
-    if (!values || !in.atEnd())
-        return std::nullopt;
-    return values;
+    return HandBack{std::move(*prefix), std::move(*key)};
 }
 
 } // namespace winebridge

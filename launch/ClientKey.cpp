@@ -1,21 +1,26 @@
 #include "ClientKey.h"
 
 #include "LaunchFailure.h"
+#include "StoreKey.h"
 #include "settings/GameKey.h"
-#include "settings/GameSettings.h"
 
 namespace launch
 {
 
-ClientKey readClientKey()
+ClientKey readClientKey(const std::string &prefix)
 {
     ClientKey key;
-    key.keyPath = settings::GameKeyPath.substr(settings::GameKeyPath.find('\\') + 1);
-    const platform::RegStatus status = settings::GameKey().readAll(key.values);
+    key.keyPath = gameKeyBelowRoot();
+    key.prefix = prefix;
+    std::optional<winebridge::KeyTree> tree;
+    const platform::RegStatus status = readStoreKey(tree);
     if (status != platform::kErrorSuccess && status != platform::kErrorFileNotFound)
         throw LaunchFailure("reading the game's settings for the client: " +
                             settings::StoreFailureText(status));
-    key.keyExists = status == platform::kErrorSuccess;
+    key.keyExists = tree.has_value();
+    if (tree)
+        key.key = std::move(*tree);
+    key.lastHandBack = lastHandBack(prefix);
     return key;
 }
 
@@ -29,8 +34,10 @@ std::string handOverMessage(const std::string &program, int windowStyle,
     handOver.windowStyle = windowStyle;
     handOver.handBackFile = handBackFile;
     handOver.keyPath = key.keyPath;
+    handOver.prefix = key.prefix;
     handOver.keyExists = key.keyExists;
-    handOver.values = key.values;
+    handOver.key = key.key;
+    handOver.lastHandBack = key.lastHandBack;
     return winebridge::encode(handOver);
 }
 

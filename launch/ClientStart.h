@@ -19,10 +19,10 @@ namespace launch
 std::int64_t StartGameClient(const std::string &program, int windowStyle,
                              const std::function<void()> &whileWaiting = {});
 
-// Takes into the store the values that the client's key held when the client last ended under
-// Wine, as the Wine bridge handed them back, creating the key where the store has none; a value
-// that the client removed stays. Nothing when there is nothing handed back. Starts no Wine
-// process; what cannot be taken in now is kept for the next start.
+// Makes the store's game key what the client's key held when the client last ended under Wine,
+// as the Wine bridge handed it back: values and sub-keys that the client deleted are deleted, and
+// the hand-back is kept as the last one from its prefix. Nothing when there is nothing handed back.
+// Starts no Wine process; what cannot be taken in now is kept for the next start.
 void TakeInHandedBackSettings();
 
 // Where the bridge hands the key's values back, for the launcher to take in at its next start: in

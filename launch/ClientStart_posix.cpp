@@ -24,7 +24,7 @@ std::int64_t StartGameClient(const std::string &program, int windowStyle,
     if (!platform::isWindowsProgram(program))
         return platform::runCommandLine(program, windowStyle);
     const WineSetup wine = prepareWine(program);
-    const ClientKey key = readClientKey();
+    const ClientKey key = readClientKey(wine.madeIn);
     const std::string message =
         handOverMessage(program, windowStyle, wine.clientFolder, handBackFilePath(), key);
     // Wine's output goes to the log for as long as Wine and the client run, the launcher gone.

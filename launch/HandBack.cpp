@@ -1,13 +1,13 @@
 // What the bridge handed back after the client's run under Wine, taken into the store at the
 // launcher's next start.
 #include "ClientStart.h"
+#include "StoreKey.h"
 
 #include "handover/HandOver.h"
 #include "platform/files.h"
 #include "platform/ownfiles.h"
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
-#include "settings/GameKey.h"
 
 #include <cstdio>
 #include <ctime>
@@ -68,8 +68,8 @@ void TakeInHandedBackSettings()
         std::optional<std::string> text = platform::readOwnFile(taking);
         if (!text)
             return;
-        std::optional<winebridge::Values> values = winebridge::decodeValues(*text);
-        if (values && settings::GameKey().writeAll(*values) != platform::kErrorSuccess)
+        std::optional<winebridge::HandBack> handBack = winebridge::decodeHandBack(*text);
+        if (handBack && mirrorHandBack(*handBack) != platform::kErrorSuccess)
             return;                  // kept for the next start
         std::remove(taking.c_str()); // taken in; or damaged, and so never to be taken in
     }

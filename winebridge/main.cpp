@@ -1,14 +1,17 @@
 // kestrin-winebridge.exe: runs under Wine, started by the Linux launcher's "Play VKR" when the
 // game client is a Windows program. The client reads Wine's registry, not the launcher's store,
-// so the bridge writes the game settings key's values there first, where a 32-bit client looks
-// (the 32-bit view, whichever Wine loader started the bridge), starts the client, and after the
-// client's run hands the key's values back to the launcher.
+// so the bridge makes the game settings key there what the launcher and Wine agree on, value by
+// value (OneTruth.h), where a 32-bit client looks (the 32-bit view, whichever Wine loader started
+// the bridge), starts the client, and after the client's run hands the whole key back.
 //
 // Standard input: one hand-over (HandOver.h), read to its end. Standard output: one line,
 // "started <pid>" once the client runs, or "failed <what failed>" when nothing was started.
 // A failure after the start (handing the values back) is shown in a message box of its own.
 #include "HandBackFile.h"
+#include "WideText.h"
+#include "WineKey.h"
 #include "handover/HandOver.h"
+#include "handover/OneTruth.h"
 #include "platform/win32.h"
 
 #include <ntsecapi.h>
@@ -18,46 +21,11 @@
 namespace
 {
 
+using winebridge::errorText;
+using winebridge::fromUtf8;
+using winebridge::toUtf8;
+
 constexpr const wchar_t *kTitle = L"Kestrin Realm launcher";
-
-std::string toUtf8(const std::wstring &text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
-
-// Strict: a text that is not UTF-8 is refused rather than written with replacement characters.
-bool fromUtf8(const std::string &text, std::wstring &out)
-{
-    out.clear();
-    if (text.empty())
-        return true;
-    int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()),
-                                   nullptr, 0);
-    if (size <= 0)
-        return false;
-    out.resize(size);
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), out.data(),
-                        size);
-    return true;
-}
-
-std::string errorText(DWORD code)
-{
-    wchar_t *text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    std::wstring result = text ? text : L"";
-    LocalFree(text);
-    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r'))
-        result.pop_back();
-    return toUtf8(result) + " (error " + std::to_string(code) + ")";
-}
 
 // A Unix path as this Wine names it; through Z: where that drive is the root, else \\?\unix\.
 bool windowsPath(const std::string &unixPath, std::wstring &out)
@@ -108,89 +76,28 @@ int fail(const std::string &what)
     return 1;
 }
 
-// Writes every value, or tells which one failed and how many were written before it. Every text
-// is checked before the first write, so a text that is no UTF-8 leaves the key as it was.
-std::string writeValues(const winebridge::HandOver &handOver)
+// Makes Wine's key what the one truth says, once Wine's key is read: a change made in Wine since
+// the last hand-back stays unless the launcher changed the value too. Empty, or what failed.
+std::string handOverKey(const winebridge::HandOver &handOver)
 {
-    std::vector<std::pair<std::wstring, std::wstring>> wide;
-    for (const auto &[name, text] : handOver.values) {
-        std::wstring wideName, wideText;
-        if (!fromUtf8(name, wideName) || !fromUtf8(text, wideText))
-            return "the value \"" + name + "\" is not UTF-8 text; nothing was written";
-        wide.emplace_back(std::move(wideName), std::move(wideText));
-    }
-    std::wstring keyPath;
-    if (!fromUtf8(handOver.keyPath, keyPath))
-        return "the key's path is not UTF-8 text";
-    HKEY key = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0,
-                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
-    if (status != ERROR_SUCCESS)
-        return "cannot open HKEY_LOCAL_MACHINE\\" + handOver.keyPath +
-               " in Wine's registry: " + errorText(status) + "; nothing was written";
-    std::size_t written = 0;
-    for (const auto &[name, text] : wide) {
-        status = RegSetValueExW(key, name.c_str(), 0, REG_SZ,
-                                reinterpret_cast<const BYTE *>(text.c_str()),
-                                DWORD((text.size() + 1) * sizeof(wchar_t)));
-        if (status != ERROR_SUCCESS)
-            break;
-        ++written;
-    }
-    RegCloseKey(key);
-    if (written == wide.size())
-        return {};
-    return "the value \"" + handOver.values[written].first +
-           "\" cannot be written into Wine's registry: " + errorText(status) + "; " +
-           std::to_string(written) + " of " + std::to_string(wide.size()) +
-           " values were written, and the game was not started";
-}
-
-// The key's text values as the client left them; nothing when the key is not there.
-std::optional<winebridge::Values> readValues(const std::string &keyPath, std::string &failure)
-{
-    std::wstring wideKeyPath;
-    fromUtf8(keyPath, wideKeyPath);
-    HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, wideKeyPath.c_str(), 0,
-                                KEY_QUERY_VALUE | KEY_WOW64_32KEY, &key);
-    if (status == ERROR_FILE_NOT_FOUND)
-        return std::nullopt;
-    if (status != ERROR_SUCCESS) {
-        failure = "cannot open the key: " + errorText(status);
-        return std::nullopt;
-    }
-    winebridge::Values values;
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[16384];
-        DWORD nameLength = 16384, type = 0, size = 0;
-        status = RegEnumValueW(key, index, name, &nameLength, nullptr, &type, nullptr, &size);
-        if (status == ERROR_NO_MORE_ITEMS)
-            break;
-        if (status != ERROR_SUCCESS) {
-            failure = "cannot list the key's values: " + errorText(status);
-            break;
-        }
-        if (type != REG_SZ && type != REG_EXPAND_SZ)
-            continue; // the launcher's store keeps texts only
-        std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
-        DWORD dataSize = DWORD(data.size() * sizeof(wchar_t));
-        nameLength = 16384;
-        status = RegEnumValueW(key, index, name, &nameLength, nullptr, &type,
-                               reinterpret_cast<BYTE *>(data.data()), &dataSize);
-        if (status != ERROR_SUCCESS) {
-            failure = "cannot read the value \"" + toUtf8(name) + "\": " + errorText(status);
-            break;
-        }
-        data.resize(dataSize / sizeof(wchar_t));
-        while (!data.empty() && data.back() == L'\0')
-            data.pop_back();
-        values.emplace_back(toUtf8(std::wstring(name, nameLength)), toUtf8(data));
-    }
-    RegCloseKey(key);
+    std::string failure;
+    const std::optional<winebridge::KeyTree> now =
+        winebridge::readWineKey(handOver.keyPath, failure);
     if (!failure.empty())
-        return std::nullopt;
-    return values;
+        return "cannot read HKEY_LOCAL_MACHINE\\" + handOver.keyPath +
+               " in Wine's registry: " + failure + "; nothing was written";
+    const winebridge::Decision decision =
+        winebridge::decide(handOver.key, handOver.lastHandBack, now);
+    // Into Wine's log, which the bridge's error output is.
+    for (const std::string &name : decision.bothChanged) {
+        const std::string line = "kestrin-winebridge: \"" + name +
+                                 "\" was changed both in Wine and in the launcher since the last "
+                                 "Play; the launcher's value was written\n";
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), DWORD(line.size()), &written,
+                  nullptr);
+    }
+    return winebridge::writeWineKey(handOver.keyPath, now, decision.wine);
 }
 
 // A name beside `path` that no one else can know beforehand.
@@ -235,9 +142,9 @@ std::string writeWhole(const std::wstring &path, const std::string &content)
 void handBack(const winebridge::HandOver &handOver, const std::wstring &file)
 {
     std::string failure;
-    std::optional<winebridge::Values> values = readValues(handOver.keyPath, failure);
-    if (values)
-        failure = writeWhole(file, winebridge::encode(*values));
+    winebridge::HandBack back{handOver.prefix, winebridge::readWineKey(handOver.keyPath, failure)};
+    if (failure.empty())
+        failure = writeWhole(file, winebridge::encode(back));
     if (failure.empty())
         return;
     std::wstring message;
@@ -266,7 +173,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         (!handOver->handBackFile.empty() && !windowsPath(handOver->handBackFile, handBackFile)))
         return fail("the client folder " + handOver->clientFolder + " has no name under Wine");
     if (handOver->keyExists)
-        if (std::string failure = writeValues(*handOver); !failure.empty())
+        if (std::string failure = handOverKey(*handOver); !failure.empty())
             return fail(failure);
 
     // The client as the launcher starts it on Windows: the bare file name as its command line,

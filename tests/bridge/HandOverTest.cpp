@@ -2,11 +2,13 @@
 // back, and the choice of the Wine prefix: plain files in temp folders and a private store.
 #include "handover/HandOver.h"
 #include "launch/ClientStart.h"
+#include "launch/StoreKey.h"
 #include "launch/WineSetup.h"
 #include "platform/paths.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
+#include "tests/support/KeyTreePrinter.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
@@ -28,51 +30,77 @@ namespace
 
 namespace fs = std::filesystem;
 
+// The key as the bridge reads it from Wine: texts in the key itself, as the client writes them.
+winebridge::HandBack textsBack(const std::vector<std::pair<std::string, std::string>> &texts)
+{
+    winebridge::HandBack back{"/home/p/.wine", winebridge::KeyTree{{"", {}}}};
+    for (const auto &[name, text] : texts)
+        back.key->front().values.push_back({name, platform::kRegSz, text});
+    return back;
+}
+
 TEST(HandOverTest, EveryByteOfEveryFieldComesThrough)
 {
+    using namespace std::string_literals;
     winebridge::HandOver sent;
     sent.program = "VKR.exe";
     sent.clientFolder = "/home/p/Games/Kestrin Realm";
     sent.windowStyle = 3;
     sent.handBackFile = "/home/p/.local/share/kestrin-launcher/wine-handback";
+    sent.prefix = "/home/p/.wine-kr";
     sent.keyPath = "SOFTWARE\\Halvane Studios\\KestrinRealm";
     sent.keyExists = true;
-    sent.values = {{"Server1", ""},
-                   {"Graphic", "2"},
-                   {"Odd", std::string("a,b:3:c,\n\r\0z", 12)},
-                   {"Name with 12:colons,", "caf\xc3\xa9 $(rm -rf ~) `x` \"'"}};
-    std::optional<winebridge::HandOver> got = winebridge::decodeHandOver(encode(sent));
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->program, sent.program);
-    EXPECT_EQ(got->clientFolder, sent.clientFolder);
-    EXPECT_EQ(got->windowStyle, 3);
-    EXPECT_EQ(got->handBackFile, sent.handBackFile);
-    EXPECT_EQ(got->keyPath, sent.keyPath);
-    EXPECT_TRUE(got->keyExists);
-    EXPECT_EQ(got->values, sent.values);
-
-    winebridge::Values none;
-    EXPECT_EQ(winebridge::decodeValues(winebridge::encode(none)), none);
-    EXPECT_EQ(winebridge::decodeValues(winebridge::encode(sent.values)), sent.values);
+    sent.key = {{"",
+                 {{"Server1", 1, ""},
+                  {"Graphic", 1, "2"},
+                  {"Odd", 2, "a,b:3:c,\n\r\0z"s},
+                  {"Name with 12:colons,", 1, "caf\xc3\xa9 $(rm -rf ~) `x` \"'"},
+                  {"Every type's number", 0xffffffffu, "\x00\xff"s}}},
+                {"Sub\\Deeper", {{"", 4, "\x01\x00\x00\x00"s}}}};
+    for (const std::optional<winebridge::KeyTree> &last :
+         {std::optional<winebridge::KeyTree>(), std::optional(sent.key),
+          std::optional(winebridge::KeyTree{})}) {
+        sent.lastHandBack = last;
+        std::optional<winebridge::HandOver> got = winebridge::decodeHandOver(encode(sent));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->program, sent.program);
+        EXPECT_EQ(got->clientFolder, sent.clientFolder);
+        EXPECT_EQ(got->windowStyle, 3);
+        EXPECT_EQ(got->handBackFile, sent.handBackFile);
+        EXPECT_EQ(got->prefix, sent.prefix);
+        EXPECT_EQ(got->keyPath, sent.keyPath);
+        EXPECT_TRUE(got->keyExists);
+        EXPECT_EQ(got->key, sent.key);
+        EXPECT_EQ(got->lastHandBack, last);
+    }
+    for (const winebridge::HandBack &back :
+         {winebridge::HandBack{"/p", sent.key}, winebridge::HandBack{"", std::nullopt},
+          winebridge::HandBack{"/p", winebridge::KeyTree{}}})
+        EXPECT_EQ(winebridge::decodeHandBack(winebridge::encode(back)), back);
 }
 
 TEST(HandOverTest, AnythingButAWholeMessageIsRefused)
 {
     winebridge::HandOver sent;
-    sent.values = {{"Graphic", "2"}};
+    sent.key = {{"", {{"Graphic", 1, "2"}}}};
     const std::string whole = encode(sent);
-    const std::string values = winebridge::encode(sent.values);
+    const std::string values = winebridge::encode(textsBack({{"Graphic", "2"}}));
     for (std::size_t cut = 0; cut < whole.size(); ++cut)
         EXPECT_FALSE(winebridge::decodeHandOver(whole.substr(0, cut))) << cut;
     for (std::size_t cut = 0; cut < values.size(); ++cut)
-        EXPECT_FALSE(winebridge::decodeValues(values.substr(0, cut))) << cut;
+        EXPECT_FALSE(winebridge::decodeHandBack(values.substr(0, cut))) << cut;
     for (const std::string &bad : {whole + "x", values + "0:,", values, std::string("garbage"),
                                    std::string("99999999999:x,")})
         EXPECT_FALSE(winebridge::decodeHandOver(bad)) << bad;
-    EXPECT_FALSE(winebridge::decodeValues(whole)); // the other kind of message
-    std::string negative = values;
-    negative.replace(negative.find("1:1,"), 4, "2:-1,");
-    EXPECT_FALSE(winebridge::decodeValues(negative));
+    EXPECT_FALSE(winebridge::decodeHandBack(whole)); // the other kind of message
+    for (const auto &[from, to] : {std::pair{"1:1,", "2:-1,"}, std::pair{"1:1,", "10:9999999999,"},
+                                   std::pair{"7:Graphic,1:1,", "7:Graphic,2:-1,"}}) {
+        std::string damaged = values;
+        damaged.replace(damaged.find(from), std::string(from).size(), to);
+        EXPECT_FALSE(winebridge::decodeHandBack(damaged)) << damaged;
+    }
+    // A hand-back of the launcher before types travelled: refused whole, never read in part.
+    EXPECT_FALSE(winebridge::decodeHandBack("21:kestrin-wine-values 1,1:1,7:Graphic,1:0,"));
 }
 
 class TakeInTest : public ::testing::Test
@@ -90,19 +118,33 @@ protected:
     StoreSandbox store;
 };
 
-TEST_F(TakeInTest, HandedBackValuesReachTheStoreAndTheFileGoes)
+TEST_F(TakeInTest, TheStoreMirrorsTheHandedBackKeyAndTheFileGoes)
 {
+    using namespace std::string_literals;
     ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
     ASSERT_EQ(settings::GameKey().write("Server1", "10.0.0.1"), platform::kErrorSuccess);
-    ASSERT_EQ(settings::GameKey().write("KeptByTheLauncher", "x"), platform::kErrorSuccess);
-    handBack(winebridge::encode(
-        winebridge::Values{{"Graphic", "0"}, {"Music", "ON"}, {"NewOfTheClient", "caf\xc3\xa9"}}));
+    ASSERT_EQ(settings::GameKey().write("DeletedByTheClient", "x"), platform::kErrorSuccess);
+    std::string sub = settings::GameKeyPath + "\\Deleted sub-key";
+    ASSERT_EQ(Reg::CreateKeyPath(sub), platform::kErrorSuccess);
+    winebridge::HandBack back =
+        textsBack({{"Graphic", "0\0"s}, {"Music", "ON"}, {"NewOfTheClient", "caf\xc3\xa9"}});
+    back.key->front().values.push_back({"Level", 4, "\x07\x00\x00\x00"s});
+    back.key->push_back({"New sub-key", {{"Path", 2, "%APPDATA%\\vkr\0"s}}});
+    handBack(winebridge::encode(back));
     launch::TakeInHandedBackSettings();
+    std::optional<winebridge::KeyTree> stored;
+    ASSERT_EQ(launch::readStoreKey(stored), platform::kErrorSuccess);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, winebridge::byName(
+                           *back.key)); // exactly what the client left, every type byte for byte
     EXPECT_EQ(settings::GameKey().read("Graphic"), "0");
-    EXPECT_EQ(settings::GameKey().read("MUSIC"), "ON");
     EXPECT_EQ(settings::GameKey().read("NewOfTheClient"), "caf\xc3\xa9");
-    EXPECT_EQ(settings::GameKey().read("Server1"), "10.0.0.1");    // not handed back: kept
-    EXPECT_EQ(settings::GameKey().read("KeptByTheLauncher"), "x"); // never deleted
+    // What the client deleted, the launcher's store no longer holds.
+    EXPECT_EQ(settings::GameKey().read("DeletedByTheClient").status(),
+              platform::kErrorFileNotFound);
+    EXPECT_EQ(settings::GameKey().read("Server1").status(), platform::kErrorFileNotFound);
+    EXPECT_EQ(launch::lastHandBack(back.prefix), winebridge::byName(*back.key)); // as Wine held it
+    EXPECT_EQ(launch::lastHandBack("/another/prefix"), std::nullopt);
     EXPECT_FALSE(handBackLeft());
     launch::TakeInHandedBackSettings(); // nothing more to take
     EXPECT_EQ(settings::GameKey().read("Graphic"), "0");
@@ -110,7 +152,7 @@ TEST_F(TakeInTest, HandedBackValuesReachTheStoreAndTheFileGoes)
 
 TEST_F(TakeInTest, AStoreWithoutTheKeyGetsIt)
 {
-    handBack(winebridge::encode(winebridge::Values{{"Graphic", "1"}}));
+    handBack(winebridge::encode(textsBack({{"Graphic", "1"}})));
     launch::TakeInHandedBackSettings();
     EXPECT_EQ(settings::GameKey().read("Graphic"), "1");
     EXPECT_FALSE(handBackLeft());
@@ -119,8 +161,7 @@ TEST_F(TakeInTest, AStoreWithoutTheKeyGetsIt)
 TEST_F(TakeInTest, ADamagedFileChangesNothingAndGoes)
 {
     ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
-    std::string damaged =
-        winebridge::encode(winebridge::Values{{"Graphic", "0"}, {"Network", "3"}});
+    std::string damaged = winebridge::encode(textsBack({{"Graphic", "0"}, {"Network", "3"}}));
     damaged.resize(damaged.size() - 3);
     handBack(damaged);
     launch::TakeInHandedBackSettings();
@@ -133,12 +174,12 @@ TEST_F(TakeInTest, WhatTheStoreCannotTakeNowIsKeptForTheNextStart)
 {
     const std::string storeFile = store.folder() + "/registry.sqlite";
     std::ofstream(storeFile, std::ios::binary) << std::string(4096, 'z'); // not a store
-    handBack(winebridge::encode(winebridge::Values{{"Graphic", "0"}}));
+    handBack(winebridge::encode(textsBack({{"Graphic", "0"}})));
     launch::TakeInHandedBackSettings();
     EXPECT_TRUE(handBackLeft());
     // A newer hand-back meanwhile: both are taken in, the newer last, once the store is sound.
     fs::remove(storeFile);
-    handBack(winebridge::encode(winebridge::Values{{"Graphic", "2"}, {"Network", "0"}}));
+    handBack(winebridge::encode(textsBack({{"Graphic", "2"}, {"Network", "0"}})));
     launch::TakeInHandedBackSettings();
     EXPECT_EQ(settings::GameKey().read("Graphic"), "2");
     EXPECT_EQ(settings::GameKey().read("Network"), "0");
@@ -151,7 +192,7 @@ TEST_F(TakeInTest, AnythingButAFileOfThePlayersOwnIsLeftAsItIs)
 {
     ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
     const std::string file = launch::handBackFilePath(), taking = file + ".taking";
-    const std::string valid = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
+    const std::string valid = winebridge::encode(textsBack({{"Graphic", "0"}}));
     const std::string elsewhere = store.folder() + "-elsewhere";
     passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
     struct Case {
@@ -222,7 +263,7 @@ TEST_F(TakeInTest, WhatABridgeLeftWhileItWroteGoesOnceItIsOld)
 
 TEST_F(TakeInTest, NothingIsHandedBackWithoutAStoreFolderThatPassesTheStoresCheck)
 {
-    handBack(winebridge::encode(winebridge::Values{{"Graphic", "1"}}));
+    handBack(winebridge::encode(textsBack({{"Graphic", "1"}})));
     const std::string planted = launch::handBackFilePath();
     const std::string kept[] = {std::getenv("HOME") ? std::getenv("HOME") : "",
                                 std::getenv("KRL_STORE_DIR")};

@@ -9,6 +9,7 @@
 // flag from then on, so no real launcher program can follow it.
 #include "handover/HandOver.h"
 #include "launch/ClientStart.h"
+#include "launch/StoreKey.h"
 #include "launch/WineLog.h"
 #include "launch/WineSetup.h"
 #include "platform/process.h"
@@ -17,10 +18,13 @@
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
+#include "tests/support/KeyTreePrinter.h"
 #include "tests/support/ReadResultPrinter.h"
+#include "tests/support/RegFileReader.h"
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/X11Windows.h"
+#include "tests/tools/KrregRun.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -35,6 +39,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 
@@ -400,7 +405,8 @@ TEST(WineCheckTest, RealWineRunsTheBridgeAndAWineWithoutIts32BitPartDoesNot)
 // place of the first link.
 std::vector<std::string> gPlantIn;
 std::string gPlantTarget;
-const std::string kTheirHandBack = winebridge::encode(winebridge::Values{{"Graphic", "0"}});
+const std::string kTheirHandBack = winebridge::encode(
+    winebridge::HandBack{"/their/prefix", winebridge::KeyTree{{"", {{"Graphic", 1, "0"}}}}});
 int plantLinks()
 {
     for (const std::string &folder : gPlantIn)
@@ -526,12 +532,14 @@ TEST_F(WinePlayTest, TheHandBackReplacesALinkAtItsNameAndIsTheOwnersAlone)
     ASSERT_EQ(lstat(handBack.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    std::optional<winebridge::Values> values =
-        winebridge::decodeValues(storetest::fileBytes(handBack));
-    ASSERT_TRUE(values);
-    EXPECT_NE(std::find(values->begin(), values->end(),
-                        std::pair<std::string, std::string>{"Server1", "10.3.3.3"}),
-              values->end());
+    std::optional<winebridge::HandBack> back =
+        winebridge::decodeHandBack(storetest::fileBytes(handBack));
+    ASSERT_TRUE(back && back->key && !back->key->empty());
+    const std::vector<winebridge::Value> &values = back->key->front().values;
+    // As Wine holds it: a text with its terminating NUL.
+    EXPECT_NE(std::find(values.begin(), values.end(),
+                        winebridge::Value{"Server1", 1, std::string("10.3.3.3", 9)}),
+              values.end());
     // Nothing else is left beside it: the bridge's file under its own name was renamed.
     for (const auto &entry : fs::directory_iterator(fs::path(handBack).parent_path()))
         EXPECT_FALSE(entry.path().filename().string().ends_with(".part")) << entry.path();
@@ -642,6 +650,157 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
     EXPECT_EQ(control<QPushButton>("Command4")->text(), "Play VKR");
     for (QAbstractButton *button : form.findChildren<QAbstractButton *>())
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+// Every value as the client listed it in its report: name -> "<type> <data in hex>".
+std::map<QString, QString> reportedValues(const QStringList &report)
+{
+    std::map<QString, QString> values;
+    for (const QString &line : report)
+        if (line.startsWith("value=")) {
+            const qsizetype dataAt = line.lastIndexOf(' '),
+                            typeAt = line.lastIndexOf(' ', dataAt - 1);
+            values[line.mid(6, typeAt - 6)] = line.mid(typeAt + 1);
+        }
+    return values;
+}
+
+// The store's game key as a client under Wine is to list it: a text's data in UTF-16.
+std::map<QString, QString> storedValues()
+{
+    std::optional<winebridge::KeyTree> tree;
+    EXPECT_EQ(launch::readStoreKey(tree), platform::kErrorSuccess);
+    std::map<QString, QString> values;
+    for (const winebridge::Value &value :
+         tree ? tree->front().values : std::vector<winebridge::Value>{}) {
+        QByteArray data = QByteArray::fromStdString(value.data);
+        if (value.type == 1 || value.type == 2 || value.type == 7) {
+            const QString text = QString::fromUtf8(data);
+            data = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        }
+        values[QString::fromStdString(value.name)] =
+            QString::number(value.type) + ' ' + QString::fromLatin1(data.toHex());
+    }
+    return values;
+}
+
+// `wine reg ...` in the 64-bit prefix, on the key's 32-bit view, as a player would run it.
+void wineReg(const QStringList &args)
+{
+    QProcess reg;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("WINEPREFIX", kPrefix64);
+    reg.setProcessEnvironment(env);
+    reg.start("wine", QStringList{"reg"} + args + QStringList{"/reg:32", "/f"});
+    ASSERT_TRUE(reg.waitForFinished(60000));
+    ASSERT_EQ(reg.exitCode(), 0) << args.join(' ').toStdString();
+}
+
+const QString kWineKey = "HKLM\\SOFTWARE\\Halvane Studios\\KestrinRealm";
+
+TEST_F(WinePlayTest, WhatTheClientLeftIsWhatTheStoreTheExportAndTheNextPlayHold)
+{
+    using namespace std::string_literals;
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    fillStore();
+    ASSERT_EQ(settings::GameKey().write("ClientMark", "made by the launcher"),
+              platform::kErrorSuccess);
+    qputenv("KRL_STANDIN_SET", "ClientMark=-;Level=dword:7;Path=expand:%APPDATA%\\vkr;Graphic=1");
+    play("10.4.4.4");
+    const QStringList report = awaitReport(folder);
+    qunsetenv("KRL_STANDIN_SET");
+    for (const char *line : {"wrote=ClientMark", "wrote=Level", "wrote=Path", "wrote=Graphic"})
+        ASSERT_TRUE(report.contains(line)) << line << '\n'
+                                           << (report + messages).join('\n').toStdString();
+    ASSERT_TRUE(clientEnded());
+    launch::TakeInHandedBackSettings(); // as the launcher's next start does
+
+    // The store: the deletion, both types byte for byte, the changed text.
+    std::optional<winebridge::KeyTree> stored;
+    ASSERT_EQ(launch::readStoreKey(stored), platform::kErrorSuccess);
+    auto storedValue = [&](const std::string &name) -> std::optional<winebridge::Value> {
+        for (const winebridge::Value &value : stored->front().values)
+            if (value.name == name)
+                return value;
+        return std::nullopt;
+    };
+    EXPECT_EQ(storedValue("ClientMark"), std::nullopt);
+    EXPECT_EQ(storedValue("Level"), (winebridge::Value{"Level", 4, "\x07\0\0\0"s}));
+    EXPECT_EQ(storedValue("Path"), (winebridge::Value{"Path", 2, "%APPDATA%\\vkr\0"s}));
+    EXPECT_EQ(settings::GameKey().read(settings::Graphic), "1");
+    // What the client read is listed by the client exactly as the store now holds it.
+    EXPECT_EQ(reportedValues(report), storedValues());
+
+    // The export carries the same.
+    QTemporaryDir out;
+    const QString file = out.filePath("key.reg");
+    ToolRun run =
+        runKrreg({"export", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::optional<regfile::Keys> exported =
+        regfile::read(storetest::fileBytes(file.toStdString()));
+    ASSERT_TRUE(exported);
+    const auto &key = exported->at("HKEY_LOCAL_MACHINE\\SOFTWARE\\Halvane Studios\\KestrinRealm");
+    EXPECT_FALSE(key.count("ClientMark"));
+    EXPECT_EQ(key.at("Level"), (regfile::Entry{4, "\x07\0\0\0"s}));
+    EXPECT_EQ(key.at("Path"), (regfile::Entry{2, "%APPDATA%\\vkr"}));
+    EXPECT_EQ(key.at("Graphic"), (regfile::Entry{1, "1"}));
+
+    // The next Play hands it all over as it is: the client finds what it left.
+    const std::map<QString, QString> left = storedValues();
+    play("10.4.4.4");
+    const QStringList next = awaitReport(folder);
+    EXPECT_FALSE(reportedValues(next).count("ClientMark"))
+        << (next + messages).join('\n').toStdString();
+    EXPECT_TRUE(next.contains("Graphic=1"));
+    EXPECT_EQ(reportedValues(next), left);
+}
+
+TEST_F(WinePlayTest, AChangeMadeInWineBetweenTwoPlaysSurvivesTheSecond)
+{
+    workInFolder();
+    installClient();
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    fillStore();
+    play("10.5.5.5");
+    ASSERT_TRUE(awaitReport(folder).contains("Server1=10.5.5.5"))
+        << messages.join('\n').toStdString();
+    ASSERT_TRUE(clientEnded());
+    launch::TakeInHandedBackSettings();
+
+    // Between the two Plays: the player's own edits in Wine, and one in the launcher's panel.
+    wineReg({"add", kWineKey, "/v", "Network", "/d", "3"});
+    wineReg({"delete", kWineKey, "/v", "Music"});
+    wineReg({"add", kWineKey, "/v", "Graphic", "/d", "0"});
+    wineReg({"add", kWineKey, "/v", "Server2", "/d", "9.9.9.9"});
+    wineReg({"add", kWineKey, "/v", "Fps", "/t", "REG_DWORD", "/d", "60"});
+    ASSERT_EQ(settings::GameKey().write(settings::Graphic, "2"), platform::kErrorSuccess);
+    ASSERT_EQ(settings::GameKey().write(settings::WindowMode, "0"), platform::kErrorSuccess);
+    QFile::remove(kWineLog);
+    play("10.5.5.5");
+    const QStringList report = awaitReport(folder);
+    EXPECT_TRUE(report.contains("Network=3")) // Wine's
+        << (report + messages).join('\n').toStdString();
+    EXPECT_TRUE(report.contains("Music=(not set)"));  // deleted in Wine, and stays deleted
+    EXPECT_TRUE(report.contains("WindowMode=0"));     // the launcher's
+    EXPECT_TRUE(report.contains("Graphic=2"));        // both changed: the launcher's
+    EXPECT_TRUE(report.contains("Server2=10.5.5.5")); // always handed over
+    EXPECT_EQ(reportedValues(report)["Fps"], "4 3c000000");
+    ASSERT_TRUE(clientEnded());
+    QFile log(kWineLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("\"Graphic\" was changed both in Wine and in the launcher"))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains("\"Network\"")) << logged.toStdString();
+
+    // And the store takes Wine's changes in with the hand-back.
+    launch::TakeInHandedBackSettings();
+    EXPECT_EQ(settings::GameKey().read(settings::Network), "3");
+    EXPECT_EQ(settings::GameKey().read("Music").status(), platform::kErrorFileNotFound);
+    EXPECT_EQ(settings::GameKey().read(settings::Graphic), "2");
 }
 
 // Last: it loads the window, which keeps the single-instance flag for the rest of the run.

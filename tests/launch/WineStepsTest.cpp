@@ -4,12 +4,14 @@
 #include "handover/HandOver.h"
 #include "launch/ClientKey.h"
 #include "launch/LaunchFailure.h"
+#include "launch/StoreKey.h"
 #include "launch/WineLog.h"
 #include "launch/WineSetup.h"
 #include "platform/paths.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "tests/support/FakeHome.h"
+#include "tests/support/KeyTreePrinter.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/StoreSandbox.h"
 
@@ -166,20 +168,35 @@ TEST(WineEnvironmentTest, ThePrefixIsNamedAndANewOneAsksNothing)
 
 TEST(ClientKeyTest, TheKeyAsStoredReachesTheHandOverWhole)
 {
+    using namespace std::string_literals;
     StoreSandbox store;
-    const launch::ClientKey none = launch::readClientKey();
+    const launch::ClientKey none = launch::readClientKey("/p/.wine");
     EXPECT_FALSE(none.keyExists);
-    EXPECT_TRUE(none.values.empty());
+    EXPECT_TRUE(none.key.empty());
     EXPECT_EQ(none.keyPath, "SOFTWARE\\Halvane Studios\\KestrinRealm");
 
     ASSERT_EQ(settings::GameKey().fillFirstRun(), platform::kErrorSuccess);
     ASSERT_EQ(settings::GameKey().write(settings::Server1, "two\nlines"), platform::kErrorSuccess);
-    const launch::ClientKey key = launch::readClientKey();
+    // Of every type, in a sub-key too: as the client or an import left them.
+    platform::RegKey sub = 0;
+    ASSERT_EQ(platform::RegCreateKeyA(platform::kHkeyLocalMachine, (none.keyPath + "\\Sub").c_str(),
+                                      &sub),
+              platform::kErrorSuccess);
+    const std::string level = "\x05\x00\x00\x00"s;
+    ASSERT_EQ(platform::RegSetValueExA(sub, "Level", 0, 4,
+                                       reinterpret_cast<const unsigned char *>(level.data()), 4),
+              platform::kErrorSuccess);
+    platform::RegCloseKey(sub);
+    const launch::ClientKey key = launch::readClientKey("/p/.wine");
     EXPECT_TRUE(key.keyExists);
-    EXPECT_EQ(key.values.size(), settings::FirstRunDefaults().size() + 1);
-    EXPECT_NE(std::find(key.values.begin(), key.values.end(),
-                        std::pair<std::string, std::string>("Server1", "two\nlines")),
-              key.values.end());
+    ASSERT_EQ(key.key.size(), 2u);
+    const std::vector<winebridge::Value> &values = key.key[0].values;
+    EXPECT_EQ(values.size(), settings::FirstRunDefaults().size() + 1);
+    EXPECT_NE(std::find(values.begin(), values.end(),
+                        winebridge::Value{"Server1", platform::kRegSz, "two\nlines"}),
+              values.end());
+    EXPECT_EQ(key.key[1], (winebridge::Key{"Sub", {{"Level", 4, level}}}));
+    EXPECT_EQ(key.lastHandBack, std::nullopt); // no Play has handed anything back yet
 
     const std::optional<winebridge::HandOver> handOver = winebridge::decodeHandOver(
         launch::handOverMessage("VKR.exe", 3, "/games/Kestrin Realm", "/state/hand-back", key));
@@ -188,16 +205,24 @@ TEST(ClientKeyTest, TheKeyAsStoredReachesTheHandOverWhole)
     EXPECT_EQ(handOver->windowStyle, 3);
     EXPECT_EQ(handOver->clientFolder, "/games/Kestrin Realm");
     EXPECT_EQ(handOver->handBackFile, "/state/hand-back");
+    EXPECT_EQ(handOver->prefix, "/p/.wine");
     EXPECT_EQ(handOver->keyPath, key.keyPath);
     EXPECT_TRUE(handOver->keyExists);
-    EXPECT_EQ(handOver->values, key.values);
+    EXPECT_EQ(handOver->key, key.key);
+
+    // After a hand-back from this prefix, what Wine held then goes with the key; to another
+    // prefix, nothing does (its Wine never held it).
+    const winebridge::HandBack back{"/p/.wine", key.key};
+    ASSERT_EQ(launch::mirrorHandBack(back), platform::kErrorSuccess);
+    EXPECT_EQ(launch::readClientKey("/p/.wine").lastHandBack, key.key);
+    EXPECT_EQ(launch::readClientKey("/p/.wine-other").lastHandBack, std::nullopt);
 }
 
 TEST(ClientKeyTest, AStoreThatCannotBeReadStopsTheStartAndSaysWhy)
 {
     StoreSandbox store;
     std::ofstream(store.folder() + "/registry.sqlite") << "a file of the player's, not a store";
-    const std::string failure = failureOf([] { (void)launch::readClientKey(); });
+    const std::string failure = failureOf([] { (void)launch::readClientKey("/p/.wine"); });
     EXPECT_EQ(failure.rfind("reading the game's settings for the client: ", 0), 0u) << failure;
     EXPECT_NE(failure.find("(error 1009)"), std::string::npos) << failure;
 }

@@ -18,11 +18,17 @@
 //                         show=<STARTUPINFO.wShowWindow, e.g. 3 for SW_SHOWMAXIMIZED, or
 //                               "default" when the starter named no window style>
 //                         wrote=<Name>    when it wrote a value back (below)
+//                         value=<Name> <type> <data in hex>   for every value of the key as
+//                                         RegEnumValueW lists it (a text's data in UTF-16)
 //   KRL_STANDIN_SET     "Name=Text": after reading, writes Text (UTF-8) into the value Name of the
 //                       key with RegSetValueExA, as the client stores a setting of its own.
+//                       Changes separated by ';' are made one after the other; "Name=-" deletes
+//                       the value, "Name=dword:N" writes the number N as a REG_DWORD and
+//                       "Name=expand:Text" writes Text as a REG_EXPAND_SZ.
 //   KRL_STANDIN_EXIT_MS a number: ends the program that many milliseconds after its window shows.
 // It also ends when its window is closed. Exit code 0, or 1 when the report or the write failed.
 #include "platform/win32.h"
+#include "winebridge/WideText.h"
 
 #include <cstdio>
 #include <string>
@@ -30,21 +36,13 @@
 namespace
 {
 
+using winebridge::toUtf8;
+
 const char *const kKeyPath = "SOFTWARE\\Halvane Studios\\KestrinRealm";
 const char *const kNames[] = {"Server1",     "Server2",      "Server3",    "ColorBPP",   "Music",
                               "WindowMode",  "Graphic",      "Network",    "ScreenSize", "Version",
                               "CameraSight", "CameraInvert", "MotionBlur", "MicOption"};
 constexpr UINT_PTR kExitTimer = 1;
-
-std::string toUtf8(const std::wstring &text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                                   nullptr);
-    std::string out(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
 
 std::wstring fromCodePage(UINT codePage, const std::string &text)
 {
@@ -96,7 +94,7 @@ std::string readValue(const char *name)
     return toUtf8(fromCodePage(CP_ACP, data)); // the text up to its terminator
 }
 
-bool writeValue(const std::string &name, const std::string &utf8Text)
+bool writeValue(const std::string &name, const std::string &utf8Text, DWORD type)
 {
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
@@ -108,10 +106,52 @@ bool writeValue(const std::string &name, const std::string &utf8Text)
     std::string ansi(size, '\0');
     WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), ansi.data(), size, nullptr,
                         nullptr);
-    LONG status = RegSetValueExA(key, name.c_str(), 0, REG_SZ,
+    LONG status = RegSetValueExA(key, name.c_str(), 0, type,
                                  reinterpret_cast<const BYTE *>(ansi.c_str()), DWORD(size + 1));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
+}
+
+// One change of KRL_STANDIN_SET, as the client makes it through the ANSI calls.
+bool change(const std::string &name, const std::string &what)
+{
+    if (what != "-" && !what.starts_with("dword:") && !what.starts_with("expand:"))
+        return writeValue(name, what, REG_SZ);
+    if (what.starts_with("expand:"))
+        return writeValue(name, what.substr(7), REG_EXPAND_SZ);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    const DWORD number = what == "-" ? 0 : DWORD(std::stoul(what.substr(6)));
+    LONG status = what == "-" ? RegDeleteValueA(key, name.c_str())
+                              : RegSetValueExA(key, name.c_str(), 0, REG_DWORD,
+                                               reinterpret_cast<const BYTE *>(&number), 4);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+// Every value of the key as the client finds it after its changes.
+std::string listValues()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return {};
+    std::string lines;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[16384];
+        unsigned char data[65536];
+        DWORD nameLength = 16384, type = 0, size = sizeof data;
+        if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &size) !=
+            ERROR_SUCCESS)
+            break;
+        lines +=
+            "value=" + toUtf8(std::wstring(name, nameLength)) + " " + std::to_string(type) + " ";
+        for (DWORD i = 0; i < size; ++i)
+            lines += {"0123456789abcdef"[data[i] >> 4], "0123456789abcdef"[data[i] & 15]};
+        lines += "\n";
+    }
+    RegCloseKey(key);
+    return lines;
 }
 
 bool writeWhole(const std::wstring &path, const std::string &content)
@@ -174,13 +214,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     report += "show=" + (styleGiven ? std::to_string(startup.wShowWindow) : "default") + "\n";
 
     bool ok = true;
-    const std::string change = toUtf8(environment(L"KRL_STANDIN_SET"));
-    if (std::size_t equals = change.find('='); equals != std::string::npos && equals > 0) {
-        const std::string name = change.substr(0, equals);
-        ok = writeValue(name, change.substr(equals + 1));
-        if (ok)
+    const std::string changes = toUtf8(environment(L"KRL_STANDIN_SET"));
+    for (std::size_t at = 0; at < changes.size();) {
+        std::size_t end = changes.find(';', at);
+        end = end == std::string::npos ? changes.size() : end;
+        const std::string one = changes.substr(at, end - at);
+        at = end + 1;
+        std::size_t equals = one.find('=');
+        if (equals == std::string::npos || equals == 0)
+            continue;
+        const std::string name = one.substr(0, equals);
+        const bool changed = change(name, one.substr(equals + 1));
+        if (changed)
             report += "wrote=" + name + "\n";
+        ok = changed && ok;
     }
+    report += listValues();
     const std::wstring reportFile = windowsPath(environment(L"KRL_STANDIN_REPORT"));
     if (!reportFile.empty())
         ok = writeWhole(reportFile, report) && ok;
