@@ -16,8 +16,6 @@ namespace platform
 namespace
 {
 
-constexpr int kCheckBusyTimeoutMs = 10000;
-
 // A check result that is not "ok".
 bool checkFails(sqlite3 *db, const char *sql, RegStatus *status)
 {
@@ -61,13 +59,13 @@ RegStatus SqliteStore::check(sqlite3 *db, bool full)
     return hasStoreSchema(db) ? kErrorSuccess : kErrorBadDb;
 }
 
-// Whether the store passes the check before this process connects to it. Without a log beside it
-// the file alone is the store: it is checked through a connection that can neither write nor make
-// files, so that a damaged store gets nothing beside it. With a log, the check reads it through an
-// index in this process's memory (exclusive locking), so that nothing is made or changed beside a
-// store that fails it. While another process has the store open, its shared index is in use
-// anyway: busy, and the check is left to the connection itself.
-RegStatus SqliteStore::probe(const std::string &path, const StoreFile &file, bool full)
+// Whether the store passes the full check before this process connects to it. Without a log beside
+// it the file alone is the store: it is checked through a connection that can neither write nor
+// make files, so that a damaged store gets nothing beside it. With a log, the check reads it
+// through an index in this process's memory (exclusive locking), so that nothing is made or changed
+// beside a store that fails it. While another process has the store open, its shared index is in
+// use anyway: busy, and the check is left to the connection itself.
+RegStatus SqliteStore::probe(const std::string &path, const StoreFile &file)
 {
     sqlite3 *probe = nullptr;
     int rc = file.hasLog ? sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr)
@@ -77,7 +75,7 @@ RegStatus SqliteStore::probe(const std::string &path, const StoreFile &file, boo
         sqlite3_db_config(probe, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         rc = sqlite3_exec(probe, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     }
-    RegStatus status = rc == SQLITE_OK ? check(probe, full) : RegStatus(statusOf(rc));
+    RegStatus status = rc == SQLITE_OK ? check(probe, true) : RegStatus(statusOf(rc));
     sqlite3_close(probe);
     return status;
 }

@@ -172,18 +172,19 @@ RegStatus SqliteStore::markAsOurs()
     return statusOf(rc, sqlite3_system_errno(db_));
 }
 
-// A store of ours that may be written, with no log beside it, is connected once the cheap checks
-// pass; until its full check on a thread of its own has passed (registry_sqlite_check.cpp), it is
-// read as it is, through a connection that neither writes nor makes anything beside it. Any other
-// store, or one found damaged before, is checked in full first.
+// A store of ours that may be written, with no log or journal beside it, is connected once the
+// cheap checks pass; until its full check on a thread of its own has passed
+// (registry_sqlite_check.cpp), it is read as it is, through a connection that neither writes nor
+// makes anything beside it. Any other store, or one found damaged before, is checked in full first.
 RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
 {
     const bool checked = justChecked(file);
     const bool later = file.kind == StoreFileKind::Ours && !file.readOnly && !file.hasLog &&
-                       !checked && distrusted_ != std::make_pair(file.device, file.inode);
+                       !checked && distrusted_ != std::make_pair(file.device, file.inode) &&
+                       access((path + "-journal").c_str(), F_OK) != 0;
     bool probed = checked || later;
     if (!probed && (!file.hasLog || !file.readOnly)) {
-        RegStatus status = probe(path, file, true);
+        RegStatus status = probe(path, file);
         probed = status != kErrorBusy;
         if (probed && status != kErrorSuccess)
             return status;

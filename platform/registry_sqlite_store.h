@@ -30,11 +30,11 @@ public:
     static SqliteStore &instance();
 
     // Connects to the store, creating it when `create` and there is none; 0 on success. Only a
-    // store that is positively the launcher's and passes a full check is ever connected; a
-    // connection is kept for the life of the process, as long as the file at the store's place
-    // stays the same file.
+    // store that is positively the launcher's is ever connected, and only one that has passed a
+    // full check is written (connectToWrite); a connection is kept for the life of the process,
+    // as long as the file at the store's place stays the same file.
     [[nodiscard]] RegStatus connect(bool create);
-    // The same for a call that writes before it reads anything it keeps: it waits for the full
+    // The same for a call that writes, before it reads anything it keeps: it waits for the full
     // check, and a store that fails it is set aside (or refused) as by a connection that checked
     // it in full.
     [[nodiscard]] RegStatus connectToWrite(bool create);
@@ -52,11 +52,13 @@ public:
     [[nodiscard]] RegStatus stepDone(sqlite3_stmt *stmt);
 
     // The full check of a connection made without it, which runs on a thread of its own: waited
-    // for here. A store that fails it drops the connection (1009), and the next connect checks it
-    // in full and sets it aside. 0 when it passed, or when there was none to wait for.
+    // for here, and the connection then goes. A store that passed it is connected anew for
+    // writing; one that failed it is checked in full by the next connect, and set aside. 0 when it
+    // passed, or when there was none to wait for.
     [[nodiscard]] RegStatus awaitCheck();
 
     sqlite3 *db() const { return db_; }
+    bool readOnly() const { return readOnly_; }
 
     // A statement of the caller's own, not shared, for a listing stepped through across calls;
     // finalized when the connection goes, or by release(). Nothing when it cannot be prepared
@@ -72,7 +74,7 @@ public:
 
 private:
     [[nodiscard]] RegStatus open(const std::string &path, const StoreFile &file);
-    [[nodiscard]] static RegStatus probe(const std::string &path, const StoreFile &file, bool full);
+    [[nodiscard]] static RegStatus probe(const std::string &path, const StoreFile &file);
     [[nodiscard]] RegStatus markAsOurs();
     bool stillTheFile(const std::string &path) const;
     [[nodiscard]] static RegStatus check(sqlite3 *db, bool full);
