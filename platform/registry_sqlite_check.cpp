@@ -121,11 +121,12 @@ RegStatus SqliteStore::connectToWrite(bool create)
 bool finishStoreCheck()
 {
     SqliteStore &store = SqliteStore::instance();
-    if (store.awaitCheck() == kErrorSuccess)
-        return false;
-    // Connected anew, the file is checked in full, and so set aside.
-    (void)store.connect(false);
-    return true;
+    // Connected anew, a file that failed is checked in full, and so set aside.
+    if (store.awaitCheck() != kErrorSuccess)
+        (void)store.connect(false);
+    // A call during the start may have taken in a failed check, after the start had told what
+    // it had to tell.
+    return storeSetAsidePending();
 }
 
 } // namespace platform

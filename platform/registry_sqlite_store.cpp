@@ -340,6 +340,11 @@ std::string registryStorePath()
     return base + "/kestrin-launcher/" + kStoreFileName;
 }
 
+bool storeSetAsidePending()
+{
+    return setAside().has_value();
+}
+
 std::optional<StoreSetAside> takeStoreSetAside()
 {
     return std::exchange(setAside(), std::nullopt);

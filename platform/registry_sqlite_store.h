@@ -21,6 +21,9 @@ struct StoreFile;
 // The registry status code for an SQLite result (and the system error behind a failed open).
 std::int32_t statusOf(int rc, int systemErrno = 0);
 
+// Whether a store set aside has not yet been handed out by takeStoreSetAside().
+bool storeSetAsidePending();
+
 class SqliteStore
 {
 public:

@@ -41,8 +41,8 @@ struct StoreSetAside {
 // gives it, later calls give nothing.
 std::optional<StoreSetAside> takeStoreSetAside();
 // Waits for the full check of the store that this process connected to while it started, which
-// runs on a thread of its own. True when the store failed it: it is then set aside as above, or
-// the next call to the store says why not.
+// runs on a thread of its own. True when a store that failed it has been set aside and not yet
+// told (takeStoreSetAside).
 bool finishStoreCheck();
 
 } // namespace platform
