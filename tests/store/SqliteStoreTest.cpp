@@ -212,7 +212,7 @@ TEST_F(SqliteStoreTest, DamageOnlyTheFullCheckFindsIsSetAsideBeforeTheFirstWrite
         ASSERT_TRUE(c.damage(storeFile()));
         const std::string damaged = fileBytes(storeFile());
         for (int i = 0; i < 200; ++i) {
-            ReadResult read = readValue(kKey, "Value" + std::to_string(i));
+            auto read = readValue(kKey, "Value" + std::to_string(i));
             EXPECT_TRUE(!read.hasValue() || read == valueData(i) ||
                         read == std::string(Reg::kReadBufferLength, ' '))
                 << "Value" << i << " read as " << read.text();
