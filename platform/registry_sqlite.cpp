@@ -21,6 +21,22 @@ void bindData(sqlite3_stmt *stmt, int column, const void *data, std::size_t size
     sqlite3_bind_blob(stmt, column, size ? data : &empty, int(size), SQLITE_STATIC);
 }
 
+// Whether value `name` of key `id` holds exactly this type and these data.
+bool holdsAlready(SqliteStore &db, sqlite3_int64 id, const char *name, std::uint32_t type,
+                  const unsigned char *data, std::uint32_t size)
+{
+    auto stmt = db.statement("SELECT type, data FROM vals WHERE key=?1 AND name=?2");
+    if (!stmt)
+        return false;
+    sqlite3_bind_int64(stmt, 1, id);
+    sqlite3_bind_text(stmt, 2, name ? name : "", -1, SQLITE_STATIC);
+    if (sqlite3_step(stmt) != SQLITE_ROW || sqlite3_column_int64(stmt, 0) != type)
+        return false;
+    const void *stored = sqlite3_column_blob(stmt, 1);
+    return std::uint32_t(sqlite3_column_bytes(stmt, 1)) == size &&
+           (size == 0 || std::memcmp(stored, data, size) == 0);
+}
+
 } // namespace
 
 RegStatus RegOpenKeyExA(RegKey hKey, const char *lpSubKey, std::uint32_t, std::uint32_t samDesired,
@@ -98,6 +114,13 @@ RegStatus RegSetValueExA(RegKey hKey, const char *lpValueName, std::uint32_t, st
     if (key.status)
         return key.status;
     SqliteStore &db = SqliteStore::instance();
+    // A value that holds these data already is left as it is, on a store that could be written:
+    // nothing to write, and so no wait for the store's full check (the panel's load sets back
+    // what it has just read).
+    if (!db.readOnly() && holdsAlready(db, key.key.id, lpValueName, dwType, lpData, cbData))
+        return kErrorSuccess;
+    if (RegStatus status = db.connectToWrite(isRoot(hKey)))
+        return status;
     // One statement, so one committed transaction; it writes nothing when the key has gone.
     auto stmt =
         db.statement("INSERT INTO vals(key, name, type, data) SELECT ?1, ?2, ?3, ?4 "
@@ -183,6 +206,12 @@ RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult)
         return base.status;
     if (RegStatus status = SqliteStore::instance().connect(true))
         return status;
+    // A key that is there already is opened, as a create opens it, without a write, and so
+    // without waiting for the store's full check, which a write waits for.
+    if (RegOpenKeyExA(hKey, lpSubKey, 0, kKeyAllAccess, phkResult) == kErrorSuccess)
+        return kErrorSuccess;
+    if (RegStatus status = SqliteStore::instance().connectToWrite(true))
+        return status;
     SqliteTransaction transaction(SqliteStore::instance());
     if (transaction.begun())
         return transaction.begun();
@@ -204,7 +233,7 @@ RegStatus RegSetValues(RegKey hKey, const char *lpSubKey, const RegValues &value
         if (value.data.size() > kLongestData)
             return kErrorInvalidParameter;
     SqliteStore &db = SqliteStore::instance();
-    if (RegStatus status = db.connect(true))
+    if (RegStatus status = db.connectToWrite(true))
         return status;
     SqliteTransaction transaction(db);
     if (transaction.begun())
@@ -239,7 +268,7 @@ RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey)
     if (path->empty())
         return kErrorAccessDenied; // a root key cannot be deleted
     SqliteStore &db = SqliteStore::instance();
-    if (RegStatus status = db.connect(false))
+    if (RegStatus status = db.connectToWrite(false))
         return status;
     SqliteTransaction transaction(db);
     if (transaction.begun())

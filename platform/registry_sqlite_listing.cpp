@@ -133,6 +133,8 @@ RegStatus RegDeleteValueA(RegKey hKey, const char *lpValueName)
     if (key.status)
         return key.status;
     SqliteStore &db = SqliteStore::instance();
+    if (RegStatus status = db.connectToWrite(false))
+        return status;
     db.releaseReads();
     auto stmt = db.statement("DELETE FROM vals WHERE key=?1 AND name=?2");
     if (!stmt)

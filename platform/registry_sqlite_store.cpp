@@ -9,8 +9,8 @@
 #include "storefile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -63,23 +63,6 @@ RegStatus judgedStore(const std::string &folder, const std::string &path, bool c
     return kErrorSuccess;
 }
 
-// A check result that is not "ok".
-bool checkFails(sqlite3 *db, const char *sql, RegStatus *status)
-{
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW)
-        *status = std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)), "ok")
-                      ? kErrorBadDb
-                      : kErrorSuccess;
-    else
-        *status = statusOf(rc, sqlite3_system_errno(db));
-    sqlite3_finalize(stmt);
-    return *status != kErrorSuccess;
-}
-
 } // namespace
 
 std::int32_t statusOf(int rc, int systemErrno)
@@ -123,6 +106,10 @@ SqliteStore &SqliteStore::instance()
 RegStatus SqliteStore::connect(bool create)
 {
     std::string path = registryStorePath();
+    // A full check that has ended is taken in: the connection is made anew after it.
+    if (fullCheck_.valid() &&
+        fullCheck_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        (void)awaitCheck();
     if (db_ && path == path_ && stillTheFile(path)) {
         if (create && readOnly_)
             return attributed(kErrorAccessDenied, path);
@@ -170,38 +157,6 @@ bool SqliteStore::stillTheFile(const std::string &path) const
     return stat(path.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
 }
 
-// The full check of a connection's database: pages, indexes against their tables, the schema.
-// quick_check would pass damaged indexes, which a write then builds on; the store is small, so
-// the full check costs little, once per connection (see the store benchmark).
-RegStatus SqliteStore::check(sqlite3 *db)
-{
-    RegStatus status = kErrorSuccess;
-    if (checkFails(db, "PRAGMA integrity_check(1)", &status))
-        return status;
-    return hasStoreSchema(db) ? kErrorSuccess : kErrorBadDb;
-}
-
-// Whether the store passes the full check before this process connects to it. Without a log
-// beside it the file alone is the store: it is checked through a connection that can neither write
-// nor make files, so that a damaged store gets nothing beside it. With a log, the check reads it
-// through an index in this process's memory (exclusive locking), so that nothing is made or
-// changed beside a store that fails it. While another process has the store open, its shared
-// index is in use anyway: busy, and the check is left to the connection itself.
-RegStatus SqliteStore::probe(const std::string &path, const StoreFile &file)
-{
-    sqlite3 *probe = nullptr;
-    int rc = file.hasLog ? sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READWRITE, nullptr)
-                         : sqlite3_open_v2(sqliteUri(path, "immutable=1").c_str(), &probe,
-                                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK && file.hasLog) {
-        sqlite3_db_config(probe, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        rc = sqlite3_exec(probe, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-    }
-    RegStatus status = rc == SQLITE_OK ? check(probe) : RegStatus(statusOf(rc));
-    sqlite3_close(probe);
-    return status;
-}
-
 // A store of an earlier version gets the id and version that make it known as a store, in the
 // file itself, where the next look at the header finds them.
 RegStatus SqliteStore::markAsOurs()
@@ -217,10 +172,18 @@ RegStatus SqliteStore::markAsOurs()
     return statusOf(rc, sqlite3_system_errno(db_));
 }
 
+// A store of ours that may be written, with no log or journal beside it, is connected once the
+// cheap checks pass; until its full check on a thread of its own has passed
+// (registry_sqlite_check.cpp), it is read as it is, through a connection that neither writes nor
+// makes anything beside it. Any other store, or one found damaged before, is checked in full first.
 RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
 {
-    bool probed = false;
-    if (!file.hasLog || !file.readOnly) {
+    const bool checked = justChecked(file);
+    const bool later = file.kind == StoreFileKind::Ours && !file.readOnly && !file.hasLog &&
+                       !checked && distrusted_ != std::make_pair(file.device, file.inode) &&
+                       access((path + "-journal").c_str(), F_OK) != 0;
+    bool probed = checked || later;
+    if (!probed && (!file.hasLog || !file.readOnly)) {
         RegStatus status = probe(path, file);
         probed = status != kErrorBusy;
         if (probed && status != kErrorSuccess)
@@ -228,7 +191,7 @@ RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
     }
     // Read-only media have no room for SQLite's shared index of the log: without a log there,
     // the file is read as it is.
-    int rc = file.readOnly
+    int rc = file.readOnly || later
                  ? sqlite3_open_v2(
                        sqliteUri(path, file.hasLog ? "mode=ro" : "immutable=1").c_str(), &db_,
                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
@@ -242,13 +205,15 @@ RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
     readOnly_ = file.readOnly;
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-    if (!probed) {
-        if (RegStatus status = check(db_)) {
+    if (!probed || later) {
+        if (RegStatus status = check(db_, !later)) {
             // Closing must not fold the log into a damaged file either.
             sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             return status;
         }
     }
+    if (later)
+        startCheck(path);
     if (file.kind == StoreFileKind::Earlier && !file.readOnly)
         return markAsOurs();
     return kErrorSuccess;
@@ -256,6 +221,7 @@ RegStatus SqliteStore::open(const std::string &path, const StoreFile &file)
 
 void SqliteStore::disconnect()
 {
+    fullCheck_ = {}; // waits for a check still running
     for (auto &entry : statements_)
         sqlite3_finalize(entry.second);
     statements_.clear();
@@ -311,13 +277,17 @@ void SqliteStore::releaseReads()
 RegStatus SqliteStore::fail(int rc)
 {
     RegStatus status = statusOf(rc, db_ ? sqlite3_system_errno(db_) : 0);
-    if (status == kErrorBadDb)
+    if (status == kErrorBadDb) {
+        distrust();
         disconnect();
+    }
     return status;
 }
 
 RegStatus SqliteStore::stepDone(sqlite3_stmt *stmt)
 {
+    if (fullCheck_.valid() && !sqlite3_stmt_readonly(stmt))
+        return kErrorCantWrite; // never written before the full check has passed
     int rc = sqlite3_step(stmt);
     return rc == SQLITE_DONE || rc == SQLITE_ROW ? RegStatus(kErrorSuccess) : fail(rc);
 }
@@ -368,6 +338,11 @@ std::string registryStorePath()
     else
         return {}; // a shared folder such as /tmp could hold anybody's store
     return base + "/kestrin-launcher/" + kStoreFileName;
+}
+
+bool storeSetAsidePending()
+{
+    return setAside().has_value();
 }
 
 std::optional<StoreSetAside> takeStoreSetAside()

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,9 @@ struct StoreFile;
 // The registry status code for an SQLite result (and the system error behind a failed open).
 std::int32_t statusOf(int rc, int systemErrno = 0);
 
+// Whether a store set aside has not yet been handed out by takeStoreSetAside().
+bool storeSetAsidePending();
+
 class SqliteStore
 {
 public:
@@ -29,10 +33,14 @@ public:
     static SqliteStore &instance();
 
     // Connects to the store, creating it when `create` and there is none; 0 on success. Only a
-    // store that is positively the launcher's and passes a full check is ever connected; a
-    // connection is kept for the life of the process, as long as the file at the store's place
-    // stays the same file.
+    // store that is positively the launcher's is ever connected, and only one that has passed a
+    // full check is written (connectToWrite); a connection is kept for the life of the process,
+    // as long as the file at the store's place stays the same file.
     [[nodiscard]] RegStatus connect(bool create);
+    // The same for a call that writes, before it reads anything it keeps: it waits for the full
+    // check, and a store that fails it is set aside (or refused) as by a connection that checked
+    // it in full.
+    [[nodiscard]] RegStatus connectToWrite(bool create);
     void disconnect();
 
     // A prepared statement of this connection, kept for reuse; reset when the statement goes, so
@@ -42,10 +50,18 @@ public:
     Statement statement(const char *sql);
     // A failed step: a damaged file drops the connection, so that the next call looks again.
     [[nodiscard]] RegStatus fail(int rc);
-    // Steps a statement that returns no rows (or whose row is not needed).
+    // Steps a statement that returns no rows (or whose row is not needed). One that writes comes
+    // after connectToWrite, so never while the full check runs.
     [[nodiscard]] RegStatus stepDone(sqlite3_stmt *stmt);
 
+    // The full check of a connection made without it, which runs on a thread of its own: waited
+    // for here, and the connection then goes. A store that passed it is connected anew for
+    // writing; one that failed it is checked in full by the next connect, and set aside. 0 when it
+    // passed, or when there was none to wait for.
+    [[nodiscard]] RegStatus awaitCheck();
+
     sqlite3 *db() const { return db_; }
+    bool readOnly() const { return readOnly_; }
 
     // A statement of the caller's own, not shared, for a listing stepped through across calls;
     // finalized when the connection goes, or by release(). Nothing when it cannot be prepared
@@ -64,7 +80,11 @@ private:
     [[nodiscard]] static RegStatus probe(const std::string &path, const StoreFile &file);
     [[nodiscard]] RegStatus markAsOurs();
     bool stillTheFile(const std::string &path) const;
-    [[nodiscard]] static RegStatus check(sqlite3 *db);
+    [[nodiscard]] static RegStatus check(sqlite3 *db, bool full);
+    void startCheck(const std::string &path);
+    void distrust() { distrusted_ = {device_, inode_}; }
+    // Whether `file` is the one that passed the full check just now (once).
+    bool justChecked(const StoreFile &file);
 
     sqlite3 *db_ = nullptr;
     std::string path_;
@@ -75,6 +95,9 @@ private:
     unsigned reads_ = 0;      // counts releaseReads()
     std::map<const char *, sqlite3_stmt *> statements_;
     std::set<sqlite3_stmt *> own_;
+    std::future<RegStatus> fullCheck_;     // valid while a full check runs or is not yet waited for
+    std::pair<dev_t, ino_t> distrusted_{}; // a file found damaged: checked in full before use
+    std::pair<dev_t, ino_t> checked_{};    // a file that passed the full check on the thread
 };
 
 class SqliteStore::Statement

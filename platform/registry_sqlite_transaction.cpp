@@ -11,7 +11,8 @@ const bool kRegInOneTransactionIsWhole = true;
 RegStatus RegInOneTransaction(const std::function<RegStatus()> &work)
 {
     SqliteStore &db = SqliteStore::instance();
-    if (RegStatus status = db.connect(true))
+    // The full check is waited for first, so that none of the calls inside finds it failed.
+    if (RegStatus status = db.connectToWrite(true))
         return status;
     const unsigned connection = db.generation();
     SqliteTransaction transaction(db);

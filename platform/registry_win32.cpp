@@ -129,4 +129,9 @@ std::optional<StoreSetAside> takeStoreSetAside()
     return std::nullopt;
 }
 
+bool finishStoreCheck()
+{
+    return false; // the system registry checks itself
+}
+
 } // namespace platform

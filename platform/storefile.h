@@ -41,5 +41,9 @@ struct StoreSetAside {
 // The store that this process set aside, handed out once: the first call after it happened
 // gives it, later calls give nothing.
 std::optional<StoreSetAside> takeStoreSetAside();
+// Waits for the full check of the store that this process connected to while it started, which
+// runs on a thread of its own. True when a store that failed it has been set aside and not yet
+// told (takeStoreSetAside).
+bool finishStoreCheck();
 
 } // namespace platform

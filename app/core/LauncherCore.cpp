@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/process.h"
+#include "platform/storefile.h"
 #include "platform/windowlookup.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
@@ -56,6 +57,14 @@ void TellStoreState(const ShowBox &showMessage, platform::RegStatus fillStatus)
         status = fillStatus;
     if (status != platform::kErrorSuccess)
         showMessage(ReadOnlyStoreMessage(status));
+}
+
+bool FinishStoreCheck(const ShowBox &showMessage)
+{
+    if (!platform::finishStoreCheck())
+        return false;
+    TellStoreState(showMessage, settings::GameKey().firstRun());
+    return true;
 }
 
 Message ReadOnlyStoreMessage(platform::RegStatus status)

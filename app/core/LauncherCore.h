@@ -49,6 +49,10 @@ bool Load(const LoadSteps &steps, const WindowFinder &findWindow);
 // be written, or the first-run fill gave `fillStatus` (not 0), the launcher says so with the
 // reason and the store's place, and goes on with what it can read.
 void TellStoreState(const ShowBox &showMessage, platform::RegStatus fillStatus);
+// Once the first frame is out: the store's full check, which ran while the window was made, is
+// waited for; a store that failed it has been set aside, and then the first-run fill and the word
+// on the store follow, as at a start that found it damaged (true).
+bool FinishStoreCheck(const ShowBox &showMessage);
 Message ReadOnlyStoreMessage(platform::RegStatus status);
 
 // "Play VKR" with the address box's text as it stands: the file test, or the missing-client

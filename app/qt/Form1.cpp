@@ -196,12 +196,19 @@ bool Form1::event(QEvent *event)
     bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && !painted_) {
         painted_ = true;
-        // The browser engine is brought up once the first frame is on the screen, and Wine
-        // warmed for a Windows client, in the background, so that Play finds it running.
+        // The browser engine is brought up once the first frame is on the screen, the store's
+        // full check waited for, and Wine warmed for a Windows client, in the background, so
+        // that Play finds it running.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                guarded([this] { startWebEngines(); });
+                guarded([this] {
+                    startWebEngines();
+                    // A store set aside now leaves a new store: the panel shows what it holds.
+                    if (app::FinishStoreCheck(
+                            [](const app::Message &message) { app::ShowMessage(message); }))
+                        settingsPanel_->Load();
+                });
                 wineWarmUp_ = std::make_unique<launch::WineWarmUp>(ClientExecutable);
             },
             Qt::QueuedConnection);

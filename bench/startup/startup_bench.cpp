@@ -20,6 +20,8 @@
 // build in the same rotation, for the saving of a change measured in alternating runs.
 // KRL_BENCH_HOME=N starts every program outside a client folder, and the launcher alternately with
 // a home of N entries (in a Wine prefix, beside the client in ~/Games) and with the client alone.
+// KRL_BENCH_STORE=N starts the launcher alternately with a store of N values more (in a key of
+// their own) and with the store of the first-run fill alone.
 #include "TreeMemory.h"
 #include "bench/StoreSetUp.h"
 #include "config/BuildOptions.h"
@@ -298,6 +300,8 @@ struct Programs {
     // KRL_BENCH_HOME: where the programs start (outside a client folder), and the homes of the
     // launcher's two slots: with many entries, and with the client alone.
     std::string startFolder, fullHome, emptyHome;
+    // KRL_BENCH_STORE: the stores of the launcher's two slots: with many values, and filled only.
+    std::string fullStore, filledStore;
 };
 
 std::string loadAverage()
@@ -357,10 +361,39 @@ void makeHome(const std::string &home, int entries)
     }
 }
 
-void useHome(const std::string &home)
+void useSlot(const std::string &home, const std::string &store)
 {
     if (!home.empty())
         setenv("HOME", home.c_str(), 1);
+    if (!store.empty())
+        setenv(platform::kStoreDirVariable, store.c_str(), 1);
+}
+
+// What KRL_COMPARE's slot is measured against, for the ratios' names.
+const char *comparedLabel(const Programs &programs, bool panel)
+{
+    if (!programs.fullHome.empty())
+        return panel ? "panel on the screen, full home / client alone:"
+                     : "window mapped, full home / the client alone:";
+    if (!programs.fullStore.empty())
+        return panel ? "panel on the screen, full store / filled only:"
+                     : "window mapped, full store / filled only:";
+    return panel ? "panel on the screen, launcher / KRL_COMPARE's:"
+                 : "window mapped, launcher / KRL_COMPARE's:";
+}
+
+// A store of `values` values more than the first-run fill, in a key of their own.
+void makeFullStore(const std::string &folder, int values)
+{
+    std::filesystem::create_directory(folder);
+    setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+    requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
+    platform::RegValues many;
+    for (int i = 0; i < values; ++i)
+        many.push_back({"Value" + std::to_string(i), platform::kRegSz, std::string(40, 'v')});
+    requireStored(
+        platform::RegSetValues(platform::kHkeyCurrentUser, "Software\\KestrinBench", many),
+        "the store's values");
 }
 
 void measure(const Display &display, const Programs &programs, int runs, const char *title)
@@ -370,14 +403,14 @@ void measure(const Display &display, const Programs &programs, int runs, const c
     std::vector<double> pss[3], rss[3]; // launcher, two views, two views with its set-up
     runOnce(display, programs.bare, programs.startFolder, 300, false); // warm the caches once
     runOnce(display, programs.form, programs.startFolder, 300, false);
-    useHome(programs.fullHome);
+    useSlot(programs.fullHome, programs.fullStore);
     runOnce(display, programs.launcher, programs.startFolder, 300, false);
     std::printf("%s (load average %s)\n", title, loadAverage().c_str());
     for (int i = 0; i < runs; ++i) {
-        useHome(programs.fullHome);
+        useSlot(programs.fullHome, programs.fullStore);
         Run a = runOnce(display, programs.launcher, programs.startFolder, 2500, true);
         if (!programs.other.empty()) {
-            useHome(programs.emptyHome);
+            useSlot(programs.emptyHome, programs.filledStore);
             Run o = runOnce(display, programs.other, programs.startFolder, 400, false);
             otherMap.push_back(o.mapMs);
             otherPanel.push_back(o.panelMs);
@@ -419,12 +452,8 @@ void measure(const Display &display, const Programs &programs, int runs, const c
     printRatio("window mapped, controls_form / bare window:", form, reference,
                " (what the form costs)");
     if (!programs.other.empty()) {
-        printRatio(programs.fullHome.empty() ? "window mapped, launcher / KRL_COMPARE's:"
-                                             : "window mapped, full home / the client alone:",
-                   map, median(otherMap), "");
-        printRatio(programs.fullHome.empty() ? "panel on the screen, launcher / KRL_COMPARE's:"
-                                             : "panel on the screen, full home / client alone:",
-                   panel, median(otherPanel), "");
+        printRatio(comparedLabel(programs, false), map, median(otherMap), "");
+        printRatio(comparedLabel(programs, true), panel, median(otherPanel), "");
     }
     std::printf("    top-level windows: launcher %.0f per run, %.0f at most (target 1)\n",
                 median(windows), *std::max_element(windows.begin(), windows.end()));
@@ -499,6 +528,18 @@ int main(int argc, char **argv)
             programs.other = programs.launcher;
     }
     requireStored(settings::GameKey().fillFirstRun(), "the first-run fill");
+    if (const char *values = std::getenv("KRL_BENCH_STORE")) {
+        programs.fullStore = programs.folder + "/full-store";
+        programs.filledStore = store;
+        makeFullStore(programs.fullStore, std::atoi(values));
+        // The bench lets go of the stores, as a player's launcher does at its exit: a read at a
+        // place with no store ends the connection, and the launchers find no log beside them.
+        setenv(platform::kStoreDirVariable, (programs.folder + "/no-store").c_str(), 1);
+        (void)settings::GameKey().read("Graphic");
+        setenv(platform::kStoreDirVariable, store.c_str(), 1);
+        if (programs.other.empty())
+            programs.other = programs.launcher;
+    }
     usePrivateLibraries({programs.launcher[0], programs.form[0], programs.bare[0],
                          programs.twoViews[0], here + "/../../app/libkestrin-webview.so",
                          KRL_QT_LIBEXECS "/QtWebEngineProcess",

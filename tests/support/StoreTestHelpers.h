@@ -4,6 +4,7 @@
 // key's value names, reading a file whole, planting a file that is no database, and running a check
 // as a user that root's privileges do not cover.
 #include "platform/registry.h"
+#include "platform/registry_sqlite.h"
 #include "store/Reg.h"
 #include "tests/support/KeyListing.h"
 #include "tests/support/ReadResultPrinter.h"
@@ -118,6 +119,36 @@ inline bool damageIndexes(const std::string &store)
     bool damaged = single("PRAGMA quick_check") == "ok" && single("PRAGMA integrity_check") != "ok";
     sqlite3_close(db);
     return damaged;
+}
+
+// Overwrites the page of the file at `store` that holds `text` with bytes that no page holds
+// (0xff is no page type); false when the text is not there past the first page.
+inline bool damagePageHolding(const std::string &store, const std::string &text)
+{
+    const std::string bytes = fileBytes(store);
+    const std::size_t pageSize =
+        std::size_t(std::uint8_t(bytes[16])) << 8 | std::uint8_t(bytes[17]);
+    const std::size_t at = bytes.find(text);
+    if (at == std::string::npos || pageSize == 0 || at < pageSize)
+        return false;
+    std::fstream file(store, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(std::streamoff(at / pageSize * pageSize));
+    const std::string noise(pageSize, '\xff');
+    file.write(noise.data(), std::streamsize(noise.size()));
+    return bool(file);
+}
+
+// Ends this process's connection to the store at `folder` (a read where there is none) and folds
+// the log into the file, as the last program's exit does: the next connection finds no log.
+inline void letGoOfStore(const std::string &folder)
+{
+    setenv(platform::kStoreDirVariable, (folder + "/elsewhere").c_str(), 1);
+    (void)readValue("HKEY_CURRENT_USER\\Software", "-");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open((folder + "/registry.sqlite").c_str(), &db) == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    setenv(platform::kStoreDirVariable, folder.c_str(), 1);
 }
 
 // Starts this test program again with `args` (a mode of its own main), its output to `stdoutFd`

@@ -101,7 +101,12 @@ int loadMain()
         [&] { said.push_back("PointWebPanes"); },
     };
     bool shown = false;
-    if (std::optional<std::string> failure = app::RunGuarded([&] { shown = app::Load(steps); }))
+    // What the window does once its first frame is out follows Load, as it does in the window.
+    if (std::optional<std::string> failure = app::RunGuarded([&] {
+            shown = app::Load(steps);
+            if (shown)
+                app::FinishStoreCheck(steps.showMessage);
+        }))
         said.push_back("failure " + *failure);
     for (const std::string &line : said)
         std::printf("%s\n", line.c_str());
@@ -290,6 +295,26 @@ TEST_F(StartupAndPlayTest, LoadOverTheStatesOfTheStore)
          [](StartupAndPlayTest &t) {
              t.plantFilledKey();
              ASSERT_TRUE(storetest::damageIndexes(platform::registryStorePath()));
+         },
+         {},
+         withSteps({"box Private VKR Client Launcher|i|The settings store \"*\" was damaged. It "
+                    "has been kept, unchanged, as \"*.damaged-*\", and a new store is made in its "
+                    "place."},
+                   "filled")},
+        {"a damage that only the full check finds, the key filled: set aside once the window "
+         "shows, said once, and made anew",
+         [](StartupAndPlayTest &t) {
+             t.plantFilledKey();
+             platform::RegValues fillers;
+             for (int i = 0; i < 200; ++i)
+                 fillers.push_back({"Zfiller" + std::to_string(i), platform::kRegSz,
+                                    "filler-" + std::to_string(i) + std::string(90, 'f')});
+             ASSERT_EQ(platform::RegSetValues(platform::kHkeyLocalMachine,
+                                              coretest::kSubKey.c_str(), fillers),
+                       0);
+             const std::string store = platform::registryStorePath();
+             storetest::letGoOfStore(store.substr(0, store.rfind('/')));
+             ASSERT_TRUE(storetest::damagePageHolding(store, "filler-150"));
          },
          {},
          withSteps({"box Private VKR Client Launcher|i|The settings store \"*\" was damaged. It "
