@@ -1,6 +1,7 @@
 #include "WineSetup.h"
 
 #include "LaunchFailure.h"
+#include "PrefixWine.h"
 #include "handover/HandOver.h"
 #include "platform/childprocess.h"
 #include "platform/paths.h"
@@ -9,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace launch
 {
@@ -18,6 +21,8 @@ namespace
 constexpr const char *kBridgeVariable = "KRL_WINE_BRIDGE";
 constexpr const char *kBridgeFileName = "kestrin-winebridge.exe";
 constexpr auto kCheckLimit = std::chrono::seconds(60);
+
+std::string chosenWine; // set once at start-up, before any Play
 
 std::string environment(const char *name)
 {
@@ -55,13 +60,25 @@ std::string prefixAbove(const std::string &path)
 WineSetup prepareWine(const std::string &program)
 {
     WineSetup setup;
-    setup.wine = findWine(program);
-    setup.bridge = findBridge();
     setup.clientFolder = platform::namedWorkingFolder();
     setup.prefix = winePrefixFor(setup.clientFolder);
     setup.madeIn = setup.prefix.empty() ? environment("HOME") + "/.wine" : setup.prefix;
     setup.environment = wineEnvironment(platform::startEnvironment(), setup.prefix,
                                         platform::isRegularFile(setup.madeIn + "/system.reg"));
+    const std::string prefixWine = environment("WINE").empty() ? prefixWineFor(setup.prefix) : "";
+    // A Wine missing is told before a bridge missing, the player's part before the package's.
+    if (prefixWine.empty())
+        setup.wine = findWine(program);
+    setup.bridge = findBridge();
+    if (!prefixWine.empty()) {
+        // A runner without its 32-bit part, or a Proton's Wine that needs Steam's runtime around
+        // it, gives way to the Wine that the player has installed.
+        const int log = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const bool runs = log >= 0 && runsBridge(prefixWine, setup.bridge, setup.environment, log);
+        if (log >= 0)
+            close(log);
+        setup.wine = runs ? prefixWine : findWine(program);
+    }
     return setup;
 }
 
@@ -124,17 +141,34 @@ std::vector<std::string> wineEnvironment(std::vector<std::string> env, const std
     return env;
 }
 
+void setChosenWine(const std::string &wine)
+{
+    chosenWine = wine;
+}
+
+std::string prefixWineFor(const std::string &prefix)
+{
+    if (!chosenWine.empty() && platform::whyNotRunnable(chosenWine) == 0)
+        return chosenWine;
+    return managerWineFor(prefix, environment("HOME")).wine;
+}
+
+bool runsBridge(const std::string &wine, const std::string &bridge,
+                const std::vector<std::string> &environment, int log)
+{
+    std::string answer;
+    (void)platform::runsToSuccess({wine, bridge}, environment, log, answer, kCheckLimit);
+    return answer.starts_with(std::string(winebridge::FailedWord) + " ");
+}
+
 bool wineLacks32BitPart(const WineSetup &wine, int log)
 {
     // Then Wine runs a program of its own (its command interpreter, 64-bit in a 64-bit prefix)
-    // but not the bridge, a 32-bit program, even with nothing to do (it answers that the
-    // hand-over did not arrive). Checked only after a failure: checking before every Play would
-    // cost a further Wine start each time (30 to 40 ms warm).
-    std::string answer, ignored;
-    (void)platform::runsToSuccess({wine.wine, wine.bridge}, wine.environment, log, answer,
-                                  kCheckLimit);
-    if (answer.starts_with(std::string(winebridge::FailedWord) + " "))
-        return false; // the bridge ran
+    // but not the bridge. Checked only after a failure: checking before every Play would cost a
+    // further Wine start each time (30 to 40 ms warm).
+    std::string ignored;
+    if (runsBridge(wine.wine, wine.bridge, wine.environment, log))
+        return false;
     return platform::runsToSuccess({wine.wine, "cmd", "/c", "exit", "0"}, wine.environment, log,
                                    ignored, kCheckLimit);
 }

@@ -23,6 +23,22 @@ WineSetup prepareWine(const std::string &program);
 // Wine is needed to run `program`, and why the one named cannot be run.
 std::string findWine(const std::string &program);
 
+// The Wine that a prefix was made with: the one kept with the client folder chosen
+// (setChosenWine) while it can be run, else the one that the prefix's game manager names
+// (PrefixWine.h); empty when there is none. prepareWine takes it, when $WINE names none, only
+// once it has run the bridge in the prefix (a Wine start, only for such a Wine); else Wine from
+// PATH.
+std::string prefixWineFor(const std::string &prefix);
+
+// The Wine kept with the client folder the launcher runs in, as the chooser showed it; empty when
+// none was kept.
+void setChosenWine(const std::string &wine);
+
+// Whether `wine` runs `bridge`, a 32-bit program, with nothing to do (it answers that the
+// hand-over did not arrive). Wine's errors go to `log`.
+[[nodiscard]] bool runsBridge(const std::string &wine, const std::string &bridge,
+                              const std::vector<std::string> &environment, int log);
+
 // $KRL_WINE_BRIDGE, else beside the program, else where it is installed. Throws LaunchFailure
 // naming where it was looked for.
 std::string findBridge();

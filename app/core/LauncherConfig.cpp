@@ -1,5 +1,7 @@
 #include "LauncherConfig.h"
 
+#include "platform/ownfiles.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -70,17 +72,21 @@ std::optional<std::string> rememberedFolder()
     return content;
 }
 
-bool rememberFolder(const std::string &folder)
+namespace
 {
-    const std::string path = rememberedFolderFile();
-    if (path.empty() || folder.empty() || folder[0] != '/' || !ownFolder(configFolder()))
+
+// `content` as the whole of the file `name` in the configuration folder: written under a
+// temporary name and renamed into place, owner-only, in a folder of the user's own.
+bool keep(const std::string &name, const std::string &content)
+{
+    const std::string folder = configFolder();
+    if (folder.empty() || !ownFolder(folder))
         return false;
-    const std::string temporary = path + ".new";
+    const std::string path = folder + '/' + name, temporary = path + ".new";
     unlink(temporary.c_str()); // one left by a run that was stopped while writing
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    const std::string content = folder + '\n';
     bool written = write(fd, content.data(), content.size()) == ssize_t(content.size());
     written = fsync(fd) == 0 && written;
     written = close(fd) == 0 && written;
@@ -89,6 +95,40 @@ bool rememberFolder(const std::string &folder)
         return false;
     }
     return true;
+}
+
+constexpr const char *kWineFile = "client-wine";
+
+} // namespace
+
+bool rememberFolder(const std::string &folder)
+{
+    if (folder.empty() || folder[0] != '/')
+        return false;
+    return keep("client-folder", folder + '\n');
+}
+
+bool rememberWine(const std::string &folder, const std::string &wine)
+{
+    // The folder and the Wine, each ended by a NUL, the one byte neither path holds.
+    if (folder.empty() || folder[0] != '/' || (!wine.empty() && wine[0] != '/'))
+        return false;
+    return keep(kWineFile, folder + '\0' + wine + '\0');
+}
+
+std::optional<std::string> rememberedWine(const std::string &folder)
+{
+    // Trusted as far as the folder's own file is, and only for the folder kept there.
+    if (rememberedFolder() != folder)
+        return std::nullopt;
+    std::optional<std::string> content = platform::readOwnFile(configFolder() + '/' + kWineFile);
+    if (!content || content->size() < 2 || content->back() != '\0')
+        return std::nullopt;
+    const std::size_t end = content->find('\0');
+    if (content->substr(0, end) != folder || end + 1 == content->size() ||
+        content->find('\0', end + 1) != content->size() - 1)
+        return std::nullopt;
+    return content->substr(end + 1, content->size() - end - 2);
 }
 
 } // namespace app

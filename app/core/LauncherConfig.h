@@ -19,4 +19,13 @@ std::optional<std::string> rememberedFolder();
 // then runs on and asks again next time.
 bool rememberFolder(const std::string &folder);
 
+// Keeps the Wine that `folder`, the one chosen last, runs with (empty: none of its own, Wine from
+// PATH), in client-wine beside client-folder: a launcher that knows only client-folder reads it
+// as before. False when it could not be kept.
+bool rememberWine(const std::string &folder, const std::string &wine);
+
+// The Wine kept with `folder` while rememberedFolder() is that folder; nothing when none was kept
+// with it (another was chosen since, by a launcher that does not keep the Wine).
+std::optional<std::string> rememberedWine(const std::string &folder);
+
 } // namespace app

@@ -4,6 +4,8 @@
 #include "app/core/ClientFolders.h"
 #include "app/core/LauncherConfig.h"
 #include "app/core/LauncherCore.h"
+#include "launch/PrefixWine.h"
+#include "launch/WineSetup.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -13,6 +15,8 @@
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace app
 {
@@ -28,8 +32,24 @@ QString shown(const std::string &text)
     return QString::fromLocal8Bit(text.c_str());
 }
 
-// One line for a found folder: whose prefix it is and where the client is inside it; the full
-// path is the item's data and its tooltip.
+// Which Wine a client in `folder` runs with: $WINE, which overrides, else the Wine that its
+// prefix's game manager names, else Wine from PATH. A manager's Wine is checked for its 32-bit
+// part only at Play, where a Wine without it gives way to Wine from PATH.
+QString wineText(const std::string &folder)
+{
+    if (const char *named = std::getenv("WINE"); named && *named)
+        return "Wine: " + shown(named);
+    const launch::PrefixWine wine = launch::managerWineForFolder(folder);
+    if (!wine.wine.empty())
+        return QString("Wine: %1's %2").arg(shown(wine.manager), shown(wine.runner));
+    if (!wine.manager.empty())
+        return QString("Wine: wine from PATH (%1's %2 is missing)")
+            .arg(shown(wine.manager), shown(wine.runner));
+    return "Wine: wine from PATH";
+}
+
+// Two lines for a found folder: whose prefix it is and where the client is inside it, then the
+// Wine it runs with; the full path is the item's data and its tooltip.
 QListWidgetItem *folderItem(const std::string &folder)
 {
     const ClientFolderLabel label =
@@ -38,7 +58,7 @@ QListWidgetItem *folderItem(const std::string &folder)
     if (!label.manager.empty())
         text = QString("%1 \u00b7 %2 \u2014 %3")
                    .arg(shown(label.manager), shown(label.prefix), text.isEmpty() ? "." : text);
-    auto *item = new QListWidgetItem(text);
+    auto *item = new QListWidgetItem(text + '\n' + wineText(folder));
     item->setData(Qt::UserRole, shown(folder));
     item->setToolTip(shown(folder));
     return item;
@@ -146,8 +166,14 @@ bool goToClientFolder(ClientFolderDecision &decision)
             return false;
         }
         choice.folder = chooser.chosenFolder();
-        // Kept for the next start; when it cannot be kept the player is only asked again then.
-        rememberFolder(choice.folder);
+        // Kept for the next start, with the Wine the chooser showed; when it cannot be kept the
+        // player is only asked again then.
+        const std::string wine = launch::managerWineForFolder(choice.folder).wine;
+        if (rememberFolder(choice.folder))
+            rememberWine(choice.folder, wine);
+        launch::setChosenWine(wine);
+    } else if (std::optional<std::string> wine = rememberedWine(choice.folder)) {
+        launch::setChosenWine(*wine);
     }
     enterClientFolder(choice.folder);
     return true;

@@ -1,5 +1,6 @@
-// The launcher: started from the game client's folder, it takes nothing from its command line but
-// --help and --version, which print and end before any window or store work.
+// The launcher: started from the game client's folder, it takes from its command line only
+// --wine PATH, the Wine to run a Windows client with, and --help and --version, which print and
+// end before any window or store work.
 #include "ClientFolderChooser.h"
 #include "EngineArguments.h"
 #include "FontConfigLoad.h"
@@ -25,15 +26,16 @@ namespace
 {
 
 const char kHelp[] =
-    "Usage: kestrin-launcher [--help | --version]\n"
+    "Usage: kestrin-launcher [--wine PATH] [--help | --version]\n"
     "\n"
     "Sets up and starts the Kestrin Realm game client, VKR.exe, for the game server at %s.\n"
     "Run it in the client's folder. Started elsewhere, it runs in the client folder chosen\n"
     "last, or in the one client folder found in Wine's prefixes or in ~/Games, or asks for\n"
     "the folder.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --wine PATH  run a Windows client with the Wine program at PATH, as WINE=PATH does\n"
+    "  --help       show this help and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
     "See kestrin-launcher(1).\n";
 
@@ -51,6 +53,19 @@ int printedAndDone(int argc, char **argv)
         }
     }
     return -1;
+}
+
+// The Wine that --wine PATH (or --wine=PATH) names; the last one given counts. Null without one.
+const char *givenWine(int argc, char **argv)
+{
+    const char *wine = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--wine") == 0 && i + 1 < argc)
+            wine = argv[++i];
+        else if (std::strncmp(argv[i], "--wine=", 7) == 0)
+            wine = argv[i] + 7;
+    }
+    return wine;
 }
 
 // A start-up step; a failure that it does not handle ends the launcher with its message.
@@ -73,6 +88,10 @@ int main(int argc, char **argv)
     // Before anything of the launcher's own changes it: the client and the browser opener get
     // the environment the launcher was started with.
     platform::keepStartEnvironment();
+    // The launcher's own WINE, which the client's environment does not get: it overrides $WINE
+    // and the Wine of the client's prefix, as WINE does.
+    if (const char *wine = givenWine(argc, argv); wine && *wine)
+        setenv("WINE", wine, 1);
     app::skipBusStartThatCannotSucceed();
     // Outside a client folder, the search of the home folder runs while the application is built.
     app::ClientFolderDecision clientFolder;

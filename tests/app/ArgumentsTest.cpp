@@ -40,8 +40,8 @@ TEST(ArgumentsTest, HelpAndVersionPrintAndEndWithoutDisplayOrStore)
         std::string begins;
     };
     const Case cases[] = {
-        {"--help", "Usage: kestrin-launcher [--help | --version]\n"},
-        {"-h", "Usage: kestrin-launcher [--help | --version]\n"},
+        {"--help", "Usage: kestrin-launcher [--wine PATH] [--help | --version]\n"},
+        {"-h", "Usage: kestrin-launcher [--wine PATH] [--help | --version]\n"},
         {"--version", "kestrin-launcher " KRL_PROJECT_VERSION "\n"},
         {"--version --help", "kestrin-launcher " KRL_PROJECT_VERSION "\n"}, // the first one counts
     };

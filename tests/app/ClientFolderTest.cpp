@@ -9,6 +9,7 @@
 #include "app/qt/Messages.h"
 #include "tests/support/FakeHome.h"
 #include "tests/support/Processes.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/X11Windows.h"
 
 #include <QApplication>
@@ -149,8 +150,8 @@ TEST(ClientFolderTest, FolderChosenAmongSeveralIsEnteredAndRememberedUntilItHasG
     ASSERT_TRUE(entered);
     EXPECT_EQ(rows, (QStringList{first.c_str(), second.c_str()}));
     // Each row says whose prefix holds the client and where in it; the full path is on hover.
-    EXPECT_EQ(shown,
-              (QStringList{"Wine \u00b7 .wine \u2014 C:\\Games\\KR", "~/Games/KestrinRealm"}));
+    EXPECT_EQ(shown, (QStringList{"Wine \u00b7 .wine \u2014 C:\\Games\\KR\nWine: wine from PATH",
+                                  "~/Games/KestrinRealm\nWine: wine from PATH"}));
     EXPECT_EQ(tips, rows);
     EXPECT_FALSE(sideways);
     EXPECT_EQ(now.toStdString(), second);
@@ -164,6 +165,100 @@ TEST(ClientFolderTest, FolderChosenAmongSeveralIsEnteredAndRememberedUntilItHasG
         EXPECT_EQ(launcherFolder(launcher).toStdString(), expected);
         fs::remove_all(second);
     }
+}
+
+TEST(ClientFolderTest, ChooserShowsEachClientsWineAndKeepsItWithTheFolderChosen)
+{
+    FakeHome home;
+    ScopedVariable wine("WINE", std::nullopt);
+    const QString previous = QDir::currentPath();
+    const std::string lutris = home.plantClient("Games/kr/drive_c/Games/KR");
+    const std::string plain = home.plantClient(".wine/drive_c/Games/KR");
+    for (const std::string &prefix : {home / "Games/kr", home / ".wine"})
+        std::ofstream(prefix + "/system.reg") << "WINE REGISTRY Version 2\n";
+    fs::create_directories(home / ".config/lutris/games");
+    std::ofstream(home / ".config/lutris/games/kr.yml") << "game:\n  prefix: " << home / "Games/kr"
+                                                        << "\nwine:\n  version: wine-ge-8\n";
+    const std::string runner = home / ".local/share/lutris/runners/wine/wine-ge-8/bin/wine";
+    fs::create_directories(fs::path(runner).parent_path());
+    std::ofstream(runner) << "#!/bin/sh\n";
+    fs::permissions(runner, fs::perms::owner_all);
+    QStringList rows, shown;
+    const bool entered = choose([&](app::ClientFolderChooser &chooser) {
+        rows = listed(chooser);
+        shown = listed(chooser, Qt::DisplayRole);
+        QWidget *list = chooser.findChild<QListWidget *>("foundFolders");
+        QTest::keyClick(list, Qt::Key_Down); // the second: ~/Games comes after ~/.wine
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(rows, (QStringList{plain.c_str(), lutris.c_str()}));
+    EXPECT_EQ(shown,
+              (QStringList{"Wine \u00b7 .wine \u2014 C:\\Games\\KR\nWine: wine from PATH",
+                           "Lutris \u00b7 kr \u2014 C:\\Games\\KR\nWine: Lutris's wine-ge-8"}));
+    EXPECT_EQ(app::rememberedWine(lutris), runner);
+    EXPECT_EQ(app::rememberedWine(plain), std::nullopt);
+    // The folder's own file is as a launcher that keeps no Wine writes and reads it.
+    std::ifstream file(app::rememberedFolderFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), lutris + "\n");
+    // Another folder kept by such a launcher: the Wine kept is not that folder's.
+    ASSERT_TRUE(app::rememberFolder(plain));
+    EXPECT_EQ(app::rememberedWine(plain), std::nullopt);
+    // The runner gone, the chooser says which Wine runs instead.
+    fs::remove(runner);
+    const auto look = [&](app::ClientFolderChooser &chooser) {
+        shown = listed(chooser, Qt::DisplayRole);
+        chooser.accept();
+    };
+    fs::remove(app::rememberedFolderFile());
+    ASSERT_TRUE(choose(look));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(shown.value(1).toStdString(), "Lutris \u00b7 kr \u2014 C:\\Games\\KR\nWine: wine "
+                                            "from PATH (Lutris's wine-ge-8 is missing)");
+    // WINE names the Wine for every client.
+    wine.set("/opt/wine/bin/wine");
+    fs::remove(app::rememberedFolderFile());
+    ASSERT_TRUE(choose(look));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(shown.value(0).toStdString(),
+              "Wine \u00b7 .wine \u2014 C:\\Games\\KR\nWine: /opt/wine/bin/wine");
+}
+
+TEST(ClientFolderTest, PlayRunsTheClientWithTheRunnerThatMadeItsPrefix)
+{
+    // The real launcher in a planted home: one client, in a Lutris prefix whose runner is a
+    // stand-in Wine (a shell script) that answers as Wine running the bridge does, and notes
+    // which Wine ran; the game client itself lies beyond this machine.
+    FakeHome home;
+    const std::string client = home.plantClient("Games/kr/drive_c/Games/KR");
+    std::ofstream(client + "/VKR.exe") << "MZ" << std::string(62, '\0');
+    std::ofstream(home / "Games/kr/system.reg") << "WINE REGISTRY Version 2\n";
+    fs::create_directories(home / ".config/lutris/games");
+    std::ofstream(home / ".config/lutris/games/kr.yml") << "game:\n  prefix: " << home / "Games/kr"
+                                                        << "\nwine:\n  version: wine-ge-8\n";
+    const std::string runner = home / ".local/share/lutris/runners/wine/wine-ge-8/bin/wine";
+    fs::create_directories(fs::path(runner).parent_path());
+    std::ofstream(runner)
+        << "#!/bin/sh\n"
+           "if [ \"$(wc -c)\" -eq 0 ]; then echo 'failed nothing came'; exit 1; fi\n"
+           "echo \"$0 $WINEPREFIX\" >>\"$HOME/wine-ran\"\n"
+           "echo 'started 1'\n";
+    fs::permissions(runner, fs::perms::owner_all);
+    std::ofstream(home / "bridge.exe") << "MZ";
+    ClientFolder started;
+    LauncherProcess launcher(
+        started, emptyFolder(started),
+        {"KRL_WINE_BRIDGE=" + QString::fromStdString(home / "bridge.exe"), "WINE=", "WINEPREFIX="});
+    ASSERT_TRUE(launcher.waitForWindow());
+    EXPECT_EQ(launcherFolder(launcher).toStdString(), client);
+    for (int attempt = 0; attempt < 20 && launcher.waitForExit(500) < 0; ++attempt)
+        clickInWindowTitled(LauncherProcess::WindowTitle, kPlay.x(), kPlay.y());
+    EXPECT_EQ(launcher.waitForExit(), 0);
+    // The bridge check with nothing handed over, then Play: the second run is the one noted.
+    std::ifstream ran(home / "wine-ran");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ran), {}),
+              runner + " " + home / "Games/kr" + "\n");
 }
 
 TEST(ClientFolderTest, OtherFolderIsTakenOnlyWhenItHoldsTheClient)

@@ -170,15 +170,26 @@ TEST(LaunchProgramTest, ClientThatCannotRunEndsTheLauncherWithAMessage)
 
 TEST(LaunchProgramTest, WindowsClientWithoutWineEndsTheLauncherWithAMessage)
 {
-    ClientFolder folder;
-    folder.write("VKR.exe", QByteArray("MZ") + QByteArray(62, '\0'));
-    LauncherProcess launcher(folder, {"WINE=/nonexistent/wine"});
-    ASSERT_TRUE(launcher.waitForWindow());
-    ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForMessages(1, 0); }));
-    const QString message = folder.messages().front();
-    EXPECT_TRUE(message.contains("/nonexistent/wine") && message.contains("No such file"))
-        << message.toStdString();
-    EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
+    // --wine names the Wine as WINE does, and overrides it: the launcher is started through a
+    // script that gives it the option, as a menu entry's Exec line does.
+    for (bool option : {false, true}) {
+        SCOPED_TRACE(option ? "--wine" : "WINE");
+        ClientFolder folder;
+        folder.write("VKR.exe", QByteArray("MZ") + QByteArray(62, '\0'));
+        const QString named = option ? "/nonexistent/given/wine" : "/nonexistent/wine";
+        const QString starter = folder.file("start-launcher");
+        folder.write("start-launcher",
+                     "#!/bin/sh\nexec '" KRL_LAUNCHER_PATH "' --wine " + named.toUtf8() + "\n");
+        QFile::setPermissions(starter, QFile::ReadOwner | QFile::ExeOwner);
+        LauncherProcess launcher(folder, {"WINE=/nonexistent/wine"}, {},
+                                 option ? starter : QString(KRL_LAUNCHER_PATH));
+        ASSERT_TRUE(launcher.waitForWindow());
+        ASSERT_TRUE(clickInLauncher(kPlay, [&] { return launcher.waitForMessages(1, 0); }));
+        const QString message = folder.messages().front();
+        EXPECT_TRUE(message.contains(named + " cannot be run") && message.contains("No such file"))
+            << message.toStdString();
+        EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
+    }
 }
 
 TEST(LaunchProgramTest, ExitAndTheCloseBoxEndTheProgramWritingNothingAndLeavingNoProcess)

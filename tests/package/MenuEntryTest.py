@@ -225,8 +225,7 @@ class MenuEntryTest(unittest.TestCase):
                 self.assert_valid(entry)
                 info = Gio.DesktopAppInfo.new_from_filename(entry.decode())
                 ok, argv = GLib.shell_parse_argv(info.get_commandline())
-                self.assertEqual(argv, ["/usr/bin/env", "WINE=" + wine.decode(),
-                                        self.launcher.decode()])
+                self.assertEqual(argv, [self.launcher.decode(), "--wine", wine.decode()])
                 os.remove(entry)
 
     def test_a_wine_that_cannot_be_run_is_refused_and_nothing_is_written(self):
