@@ -2,6 +2,8 @@
 // values handed over and written) against `wine start /max VKR.exe` alone (which hands the client
 // nothing), warm (a wineserver running) and cold (none), in alternating runs. A run lasts from
 // the start until the client has read its settings: the Windows stand-in writes its report then.
+// Last, cold Play as the player meets it: Wine warmed as the launcher does once its window shows,
+// Play pressed 2 s later or at once, timed until the client's window shows.
 //
 //   build/bench/wine_play_bench [runs]      (on an X display; default 10 runs of each)
 //
@@ -9,6 +11,7 @@
 #include "Harness.h"
 #include "bench/StoreSetUp.h"
 #include "launch/ClientStart.h"
+#include "launch/WineWarmUp.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
 #include "settings/GameKey.h"
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -105,6 +109,44 @@ struct Bench {
         }
         return {started, msSince(began)};
     }
+    // Cold Play as the player meets it: no Wine running when the launcher starts, its warm-up
+    // begun as the window shows, and Play pressed `pressAfter` later; against `wine start` from
+    // a Wine that is not running. Timed from the press to the client's window.
+    void playerCold(int runs, std::chrono::milliseconds pressAfter)
+    {
+        std::vector<double> toWindow[2];
+        for (int i = 0; i < runs * 2; ++i) {
+            const bool throughBridge = i % 2 == 0;
+            std::system("wineserver -k 2>/dev/null; wineserver -w");
+            std::optional<launch::WineWarmUp> warmUp;
+            if (throughBridge)
+                warmUp.emplace("VKR.exe");
+            std::this_thread::sleep_for(pressAfter);
+            const Clock::time_point pressed = Clock::now();
+            if (throughBridge) {
+                warmUp->keep();
+                startThroughBridge();
+            } else {
+                wineStart();
+            }
+            if (!waitUntil([] { return platform::findTopLevelWindow("XKestrin Realm") != 0; },
+                           60000)) {
+                std::fprintf(stderr, "the client's window did not show (%s)\n",
+                             throughBridge ? "Play" : "wine start");
+                std::exit(1);
+            }
+            toWindow[throughBridge].push_back(msSince(pressed));
+            settle();
+        }
+        const Timing bridge = summarise(toWindow[1]), start = summarise(toWindow[0]);
+        std::printf("cold as the player meets it, Play pressed %lld ms after the window shows, "
+                    "%d runs of each\n until the client's window shows\n",
+                    static_cast<long long>(pressAfter.count()), runs);
+        ::report("  Play, Wine warmed since the window showed", bridge);
+        ::report("  wine start /max VKR.exe, no Wine running", start);
+        std::printf("  ratio of the medians: %.2f%s\n", bridge.median / start.median,
+                    pressAfter.count() > 0 ? " (target: 0.5 at most)" : "");
+    }
     // Until the client has gone, outside the timed part.
     void settle()
     {
@@ -178,6 +220,12 @@ int main(int argc, char **argv)
             std::printf("\n");
         }
     }
+    // The client's window stays up long enough to be seen whenever the start has returned:
+    // `start` may return only once the client is idle, its window shown, and under load 300 ms
+    // had gone by then.
+    setenv("KRL_STANDIN_EXIT_MS", "2000", 1);
+    for (int pressAfterMs : {2000, 0})
+        bench.playerCold(runs, std::chrono::milliseconds(pressAfterMs));
     run("wineserver -k 2>/dev/null");
     fs::current_path(work.parent_path());
     fs::remove_all(work);

@@ -72,13 +72,13 @@ RegStatus useTheStore()
             length = sizeof name;
             (void)RegEnumKeyExA(key, i, name, &length);
         }
-        RegCloseKey(key);
+        CloseReadKey(key);
     }
     if (RegStatus status = RegCreateKeyA(kHkeyLocalMachine, kSub, &key)) {
         worst = status;
     } else {
         (void)setText(key, "Graphic", "2"); // as may this write
-        RegCloseKey(key);
+        (void)RegCloseKey(key);             // and the close that ends it
     }
     return worst;
 }
@@ -101,11 +101,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     for (const char *name : {"Graphic", "Server1", "ColorBPP", "MUSIC"})
         if (setText(key, name, "1") != 0)
             std::abort();
-    RegCloseKey(key);
+    if (RegCloseKey(key) != 0)
+        std::abort();
     RegKey sub = 0;
     if (RegCreateKeyA(kHkeyLocalMachine, "SOFTWARE\\Halvane Studios\\KestrinRealm\\Sub", &sub))
         std::abort();
-    RegCloseKey(sub);
+    if (RegCloseKey(sub) != 0)
+        std::abort();
     setenv(kStoreDirVariable, gFolder.c_str(), 1);
     useTheStore(); // closes the seed's connection, which folds its log into it
     gSeed = bytesOf(gFolder + "/seed/" + kStoreFileName);

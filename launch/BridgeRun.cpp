@@ -5,6 +5,9 @@
 #include "WineSetup.h"
 #include "handover/HandOver.h"
 #include "platform/childprocess.h"
+#include "platform/packagearch.h"
+
+#include <algorithm>
 
 #include <sys/wait.h>
 
@@ -15,10 +18,20 @@ namespace
 
 constexpr auto kRound = std::chrono::milliseconds(50);
 
-const char *const kMissing32BitPart =
-    "Wine cannot run 32-bit programs, and the game and the launcher's Wine bridge are 32-bit: "
-    "install Wine's 32-bit part, wine32 (on Debian and alike, as root: dpkg --add-architecture "
-    "i386 && apt-get update && apt-get install wine32:i386)";
+// What to do for want of Wine's 32-bit part: on Debian and alike, the commands, the i386
+// architecture added first only where dpkg does not have it yet.
+std::string missing32BitPart()
+{
+    std::string text = "Wine cannot run 32-bit programs, and the game and the launcher's Wine "
+                       "bridge are 32-bit: install Wine's 32-bit part, wine32";
+    const std::optional<std::vector<std::string>> foreign = platform::dpkgForeignArchitectures();
+    if (!foreign)
+        return text + ". Then press Play VKR again.";
+    const bool i386 = std::find(foreign->begin(), foreign->end(), "i386") != foreign->end();
+    return text +
+           " (on Debian and alike, as root: " + (i386 ? "" : "dpkg --add-architecture i386 && ") +
+           "apt-get update && apt-get install wine32:i386). Then press Play VKR again.";
+}
 
 std::string howItEnded(int status)
 {
@@ -67,7 +80,7 @@ std::int64_t startedClient(const BridgeOutcome &outcome, const WineSetup &wine,
     }
     case BridgeOutcome::Kind::Ended:
         if (wineLacks32BitPart(wine, log.fd()))
-            throw LaunchFailure(kMissing32BitPart + log.named());
+            throw MendableLaunchFailure(missing32BitPart() + log.named());
         throw LaunchFailure("Wine could not run the bridge in the prefix " + wine.madeIn + " (" +
                             howItEnded(outcome.status) + "): the prefix is not usable" +
                             log.named() + "\n" + log.tail());

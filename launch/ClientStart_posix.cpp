@@ -28,7 +28,7 @@ std::int64_t StartGameClient(const std::string &program, int windowStyle,
     const std::string message =
         handOverMessage(program, windowStyle, wine.clientFolder, handBackFilePath(), key);
     // Wine's output goes to the log for as long as Wine and the client run, the launcher gone.
-    const WineLog log;
+    const WineLog log(wineLogKeeperBeside(wine.bridge));
     const BridgeOutcome outcome = runBridge(wine, message, log.fd(), kAnswerLimit, whileWaiting);
     return startedClient(outcome, wine, program, log);
 }

@@ -12,4 +12,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failure that the player can mend where they are (install a missing part, say), whose text
+// says how: the launcher tells it with the warning icon and stays open, for Play to be pressed
+// again, instead of ending.
+class MendableLaunchFailure : public LaunchFailure
+{
+public:
+    using LaunchFailure::LaunchFailure;
+};
+
 } // namespace launch

@@ -17,7 +17,8 @@ constexpr const char *kLastHandBackKey = "Software\\Kestrin Realm Launcher\\Wine
 constexpr const char *kPrefixValue = "Prefix";
 constexpr const char *kKeyBelow = "Key";
 
-// Closes the key when it goes.
+// Closes the key when it goes. Its keys are read, or written inside one transaction
+// (mirrorHandBack), whose end says whether the writes held: a close has nothing to add.
 class OpenKey
 {
 public:
@@ -25,7 +26,7 @@ public:
     ~OpenKey()
     {
         if (key)
-            RegCloseKey(key);
+            (void)RegCloseKey(key);
     }
 };
 

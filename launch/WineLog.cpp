@@ -1,9 +1,16 @@
 #include "WineLog.h"
 
+#include "platform/childprocess.h"
 #include "platform/ownfiles.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/registry_sqlite_file.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace launch
@@ -25,7 +32,7 @@ std::string logFolder()
 
 } // namespace
 
-WineLog::WineLog()
+WineLog::WineLog(const std::string &keeper)
 {
     const std::string folder = logFolder();
     if (!folder.empty() && platform::checkStoreFolder(folder, true) == platform::kErrorSuccess) {
@@ -35,20 +42,59 @@ WineLog::WineLog()
     }
     if (fd_ < 0)
         fd_ = platform::createUnnamedFile();
+    if (!keeper.empty())
+        startKeeper(keeper);
+}
+
+void WineLog::startKeeper(const std::string &keeper)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const platform::Spawned run = platform::spawnInSession(
+        {keeper, std::to_string(kLimit)}, platform::startEnvironment(), ends[0], fd_, nothing);
+    if (nothing >= 0)
+        close(nothing);
+    if (run.error != 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    // Ended in the background, so that it never stays behind as a zombie while the launcher runs.
+    std::thread([pid = run.pid] { waitpid(pid, nullptr, 0); }).detach();
+    pending_ = ends[0];
+    pipe_ = ends[1];
 }
 
 WineLog::~WineLog()
 {
-    if (fd_ >= 0)
-        close(fd_);
+    for (int fd : {fd_, pipe_, pending_})
+        if (fd >= 0)
+            close(fd);
 }
 
 std::string WineLog::tail() const
 {
+    // What Wine wrote before it ended, copied in by the keeper first (a second at most).
+    int unread = 0;
+    for (int round = 0;
+         pending_ >= 0 && round < 100 && ioctl(pending_, FIONREAD, &unread) == 0 && unread > 0;
+         ++round)
+        usleep(10000);
     std::string tail = platform::lastBytesOf(fd_, 1500);
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == ' '))
         tail.pop_back();
     return tail;
+}
+
+std::string wineLogKeeperBeside(const std::string &bridge)
+{
+    const std::string keeper = bridge.substr(0, bridge.rfind('/') + 1) + "kestrin-wine-log";
+    return bridge.find('/') != std::string::npos && platform::isRegularFile(keeper) &&
+                   access(keeper.c_str(), X_OK) == 0
+               ? keeper
+               : std::string();
 }
 
 std::string WineLog::named() const

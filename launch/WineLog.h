@@ -10,15 +10,23 @@ namespace launch
 // store's check). Written under a name no one else knows and renamed into place, so that nothing
 // planted under the log's name is followed. Without such a folder, an unnamed file that goes
 // with the launcher.
+//
+// With `keeper` (kestrin-wine-log), Wine writes into a pipe that the keeper copies into the log,
+// which stays at most kLimit bytes (a Play with WINEDEBUG=+relay wrote 93 MB in about 3 s):
+// the first part, a line saying how much was left out, and the latest part. The keeper runs on
+// after the launcher, as long as Wine does. Without it, Wine writes into the log itself.
 class WineLog
 {
 public:
-    WineLog();
+    static constexpr long long kLimit = 8 * 1024 * 1024;
+
+    explicit WineLog(const std::string &keeper = {});
     ~WineLog();
     WineLog(const WineLog &) = delete;
     WineLog &operator=(const WineLog &) = delete;
 
-    int fd() const { return fd_; }
+    // Where Wine writes.
+    int fd() const { return pipe_ >= 0 ? pipe_ : fd_; }
     const std::string &path() const { return path_; } // empty for an unnamed file
     // The last of what Wine wrote, without its trailing blanks and line ends.
     std::string tail() const;
@@ -26,8 +34,16 @@ public:
     std::string named() const;
 
 private:
-    int fd_ = -1;
+    void startKeeper(const std::string &keeper);
+
+    int fd_ = -1;      // the log
+    int pipe_ = -1;    // the pipe's end that Wine writes to, with a keeper
+    int pending_ = -1; // its other end, to see what the keeper has not read yet
     std::string path_;
 };
+
+// kestrin-wine-log beside the Wine bridge, where they are built and installed together; empty
+// when it is not there.
+std::string wineLogKeeperBeside(const std::string &bridge);
 
 } // namespace launch

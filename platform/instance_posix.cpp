@@ -59,8 +59,8 @@ bool previousInstanceRunning()
         if (own.error)
             throwSystemError(std::string(own.call) + "(\"" + path + "\")", own.error);
         if (own.fd < 0)
-            throw PlatformError("the launcher's lock \"" + path +
-                                "\" is not a file of this user's own");
+            throw PlatformError("the launcher's lock file \"" + path + "\" is refused: it is " +
+                                own.reason);
         const int fd = own.fd;
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return false;

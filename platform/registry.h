@@ -95,9 +95,15 @@ constexpr std::int32_t kErrorKeyDeleted = 1018;
                                        std::uint32_t cbData);
 [[nodiscard]] RegStatus RegCreateKeyA(RegKey hKey, const char *lpSubKey, RegKey *phkResult);
 [[nodiscard]] RegStatus RegDeleteKeyA(RegKey hKey, const char *lpSubKey);
-// Not [[nodiscard]]: a close fails only for a handle that is not open, and a caller that has
-// released its key has nothing left to do about it.
-RegStatus RegCloseKey(RegKey hKey);
+// Fails for a handle that is not open (6), and on Windows for what the system reports; after a
+// write that failure is worth telling, as the write may not have reached the store.
+[[nodiscard]] RegStatus RegCloseKey(RegKey hKey);
+// Closes a key that was only read: whatever the close reports, the values read are what they were,
+// and the caller has released the key, so there is nothing left to tell.
+inline void CloseReadKey(RegKey hKey)
+{
+    (void)RegCloseKey(hKey);
+}
 
 // A value as RegSetValueExA sets it: its name, its type and its data, byte for byte.
 struct RegValue {

@@ -70,6 +70,16 @@ std::int32_t systemStatus(int error)
     }
 }
 
+bool mayWrite(const std::string &path)
+{
+    // Looked up on each call: the layer's calls may be replaced at any time (xSetSystemCall).
+    sqlite3_vfs *vfs = sqlite3_vfs_find("unix");
+    sqlite3_syscall_ptr call =
+        vfs && vfs->xGetSystemCall ? vfs->xGetSystemCall(vfs, "access") : nullptr;
+    auto writable = call ? reinterpret_cast<int (*)(const char *, int)>(call) : &::access;
+    return writable(path.c_str(), W_OK) == 0;
+}
+
 std::string sqliteUri(const std::string &path, const char *query)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -102,14 +112,20 @@ RegStatus checkStoreFolder(const std::string &folder, bool create)
 OwnLockFile openOwnLockFile(const std::string &path)
 {
     OwnLockFile own;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat info {
     };
     own.call = fd < 0 ? "open" : "fstat";
-    if (fd < 0 || fstat(fd, &info) != 0) {
+    if (fd < 0 && errno == ELOOP) {
+        own.reason = kReasonSymbolicLink;
+    } else if (fd < 0 && (errno == EISDIR || errno == ENXIO)) {
+        own.reason = kReasonNotRegular; // a folder; a socket
+    } else if (fd < 0 || fstat(fd, &info) != 0) {
         own.error = errno;
-    } else if (!S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
-        own.regular = S_ISREG(info.st_mode);
+    } else if (!S_ISREG(info.st_mode)) {
+        own.reason = kReasonNotRegular;
+    } else if (info.st_uid != geteuid()) {
+        own.reason = kReasonOtherOwner;
     } else if ((info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
         own.call = "fchmod";
         own.error = errno;
@@ -134,11 +150,8 @@ CreationLock::CreationLock(const std::string &path, int patienceMs, bool explain
     fd_ = own.fd;
     if (fd_ < 0) {
         const std::int32_t status = own.error ? systemStatus(own.error) : kErrorAccessDenied;
-        const char *reason = own.error == ELOOP          ? kReasonSymbolicLink
-                             : !own.error && own.regular ? kReasonOtherOwner
-                                                         : "";
         const bool named = explain && (own.error == 0 || std::strcmp(own.call, "fchmod") != 0);
-        status_ = named ? RegStatus(status, file, reason) : RegStatus(status);
+        status_ = named ? RegStatus(status, file, own.reason) : RegStatus(status);
         return;
     }
     for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += 20) {

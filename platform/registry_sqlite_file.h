@@ -39,16 +39,17 @@ struct StoreFile {
     ino_t inode = 0;
 };
 
-// A lock file of this user's own: opened for reading and writing without following a link, made
-// with mode 0600 where it is missing, closed to others where it was not. Other users can then
-// neither take its lock nor plant a file in its place. `fd` is -1 when it cannot be had: `error`
-// is then the errno of the call named by `call`, or 0 where the file is not a regular file of
-// this user's own (`regular` tells which).
+// A lock file of this user's own: opened for reading and writing without following a link and
+// without blocking (a fifo at its name), made with mode 0600 where it is missing, closed to others
+// where it was not, and judged by what was opened (fstat). Other users can then neither take its
+// lock nor plant a file in its place. `fd` is -1 when it cannot be had: `reason` then says why
+// where what lies at the name is refused (storefile.h: a symbolic link, not a regular file, owned
+// by another user); else `error` is the errno of the call named by `call`.
 struct OwnLockFile {
     int fd = -1;
     int error = 0;
     const char *call = "";
-    bool regular = false;
+    const char *reason = "";
 };
 OwnLockFile openOwnLockFile(const std::string &path);
 
@@ -93,6 +94,11 @@ std::string sqliteUri(const std::string &path, const char *query);
 
 // The registry status code for a system error (errno).
 std::int32_t systemStatus(int error);
+
+// Whether this process may write `path`: access(W_OK), asked through the system calls of SQLite's
+// own file layer (its "unix" VFS), so that the store and SQLite judge one disk alike, whatever
+// that layer's calls are.
+bool mayWrite(const std::string &path);
 
 // Names that the store's creations and set-asides give files beside the store.
 constexpr const char *kTemporaryInfix = ".new-";

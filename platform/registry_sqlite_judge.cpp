@@ -221,7 +221,7 @@ StoreFile judgeStoreFile(const std::string &path)
         file.reason = kReasonOtherOwner;
         return file;
     }
-    file.readOnly = access(path.c_str(), W_OK) != 0 || access(folderOf(path).c_str(), W_OK) != 0;
+    file.readOnly = !mayWrite(path) || !mayWrite(folderOf(path));
     file.hasLog = sizeOf(path + "-wal") > 0;
     if (info.st_size == 0) {
         // Nothing was ever committed to it, whatever lies beside it.

@@ -102,8 +102,11 @@ RegStatus RegSetValues(RegKey hKey, const char *lpSubKey, const RegValues &value
         status = RegSetValueExA(key, values[i].name.c_str(), 0, values[i].type,
                                 reinterpret_cast<const unsigned char *>(values[i].data.data()),
                                 static_cast<std::uint32_t>(values[i].data.size()));
-    if (key)
-        RegCloseKey(key);
+    if (key) {
+        const RegStatus closed = RegCloseKey(key);
+        if (status == ERROR_SUCCESS)
+            status = closed;
+    }
     return status;
 }
 

@@ -26,6 +26,7 @@ constexpr const char *kReasonWritableByOthers = "writable by others";
 constexpr const char *kReasonOtherOwner = "owned by another user";
 constexpr const char *kReasonSymbolicLink = "a symbolic link";
 constexpr const char *kReasonNotAFolder = "not a folder";
+constexpr const char *kReasonNotRegular = "not a regular file"; // a folder or a fifo, say
 constexpr const char *kReasonLockHeld = "held by another process";
 constexpr const char *kReasonNotAStore = "damaged or not a settings store";
 constexpr const char *kReasonDiskFull = "on a full disk";

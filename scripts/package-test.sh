@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests the packages as a player gets them. Run after scripts/test.sh (as .ci/run does), as root,
 # on a machine where the package is not installed:
-# - makes the Debian package from build/ and checks it with lintian (no errors) and its version;
+# - makes the Debian package from build/ and checks it with lintian (no errors, no warnings), its
+#   version and its Depends;
+# - checks its AppStream metainfo with appstreamcli and that its screenshots are the project's;
 # - installs it with apt-get, writes a player's menu entry for a client folder whose name needs
 #   the desktop entry's escapes, starts the installed launcher from that entry under X, sees its
 #   window and presses "Play VKR", which starts the stand-in client there;
@@ -99,8 +101,16 @@ rm -rf build/packages
 deb=$(echo "$top"/build/packages/kestrin-launcher_*.deb)
 [ -f "$deb" ] || fail "cpack made no package"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
-lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
+lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian"; }
 grep -v "running with root privileges" "$work/lintian" || true
+# Its Depends are those of every program and library in it (packaging/DebDepends.cmake names
+# them to dpkg-shlibdeps).
+mkdir -p "$work/unpacked/debian" && touch "$work/unpacked/debian/control"
+dpkg-deb -x "$deb" "$work/unpacked"
+elf=$(cd "$work/unpacked" && find usr -type f -exec sh -c 'head -c4 "$1" | grep -q ELF' - {} \; -print)
+depends=$(cd "$work/unpacked" && dpkg-shlibdeps -O $elf 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+[ "$(dpkg-deb -f "$deb" Depends)" = "$depends" ] ||
+    fail "the package's Depends are not those of its programs: $depends"
 
 # The package holds what `cmake --install` installs, no more and no less.
 cmake --install build --prefix "$work/prefix" >/dev/null
@@ -123,6 +133,20 @@ for path in /usr/bin/kestrin-launcher /usr/bin/krreg /usr/bin/kestrin-launcher-m
     grep -qx "$path" "$work/listed" || fail "the package lacks $path"
 done
 desktop-file-validate /usr/share/applications/kestrin-launcher.desktop
+# What software centres list: valid AppStream metainfo (checked without the network: its
+# addresses are the server's web site) whose screenshots are the project's own, from docs/.
+metainfo=/usr/share/metainfo/invalid.kestrin_realm.launcher.metainfo.xml
+grep -qx "$metainfo" "$work/listed" || fail "the package lacks $metainfo"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream" 2>&1 ||
+    { cat "$work/appstream"; fail "the metainfo is not valid"; }
+screenshots=$(sed -n 's|.*<image[^>]*>\(.*\)</image>.*|\1|p' "$metainfo")
+[ -n "$screenshots" ] || fail "the metainfo shows no screenshot"
+shots=$(sed -n 's/^KRL_SCREENSHOT_URL:STRING=//p' build/CMakeCache.txt)
+for url in $screenshots; do
+    name=${url#"$shots"}
+    [ "$name" != "$url" ] && [ -f "docs/$name" ] && cmp -s "docs/$name" "demo-site/launcher/$name" ||
+        fail "the screenshot $url is not one of the project's own images in docs/"
+done
 /usr/bin/krreg /? | grep -q "krreg query" || fail "the installed krreg does not run"
 env -u DISPLAY /usr/bin/kestrin-launcher --version | grep -qxF "kestrin-launcher $version" ||
     fail "the installed launcher's --version"

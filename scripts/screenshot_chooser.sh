@@ -22,6 +22,11 @@ trap cleanup EXIT
 startOwnXServer
 openbox >/dev/null 2>&1 &
 pids+=($!)
+# A window mapped before openbox manages the screen stays unpainted in the picture.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 
 home="$work/home"
 for client in \
@@ -31,7 +36,23 @@ for client in \
     "Games/kestrin-realm/drive_c/Program Files (x86)/Halvane Studios/KestrinRealm"; do
     mkdir -p "$home/$client"
     printf MZ >"$home/$client/VKR.exe"
+    # What makes a folder a Wine prefix: its registry beside drive_c.
+    touch "$home/${client%%/drive_c/*}/system.reg"
 done
+# The managers' own records of the Wine each prefix was made with, and those Wine builds.
+runner() { mkdir -p "$(dirname "$1")" && printf '#!/bin/sh\n' >"$1" && chmod +x "$1"; }
+mkdir -p "$home/.config/lutris/games" "$home/.config/heroic/GamesConfig"
+printf 'game:\n  prefix: %s\nwine:\n  version: wine-ge-8-26\n' "$home/Games/kestrin-realm" \
+    >"$home/.config/lutris/games/kestrin-realm-1.yml"
+runner "$home/.local/share/lutris/runners/wine/wine-ge-8-26/bin/wine"
+printf '{"KestrinRealm": {"winePrefix": "%s", "wineVersion": {"bin": "%s", "name": "Wine - GE-8",
+    "type": "wine"}}, "version": "v0"}\n' "$home/Games/Heroic/Prefixes/default/KestrinRealm" \
+    "$home/.config/heroic/tools/wine/GE-8/bin/wine" >"$home/.config/heroic/GamesConfig/KestrinRealm.json"
+runner "$home/.config/heroic/tools/wine/GE-8/bin/wine"
+steam="$home/.local/share/Steam/steamapps"
+printf 'GE-Proton9-1\n%s\n' "$steam/common/GE-Proton9-1/files/share/fonts/" \
+    >"$steam/compatdata/3180240421/config_info"
+runner "$steam/common/GE-Proton9-1/files/bin/wine"
 mkdir -p "$work/elsewhere" "$work/store" "$work/run"
 chmod 700 "$work/store" "$work/run"
 
@@ -44,12 +65,17 @@ shoot() { # name, then the environment of the launcher
         "$top/build/app/kestrin-launcher" >/dev/null 2>&1) &
     launcher=$!
     for _ in $(seq 300); do xwininfo -name "$title" >/dev/null 2>&1 && break; sleep 0.1; done
-    sleep 1 # openbox draws its frame after the map
+    sleep 2 # openbox frames the window and the chooser paints after the map
     geometry=$(xwininfo -frame -name "$title" | awk '/Absolute upper-left X/ {x=$4}
         /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
     mkdir -p "$out"
     read -r x y w h <<<"$geometry"
-    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$name"
+    # Taken again until the chooser has painted: a picture of one colour is one taken too early.
+    for _ in $(seq 30); do
+        import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$name"
+        [ "$(convert "$out/$name" -format '%[fx:standard_deviation>0]' info:)" = 1 ] && break
+        sleep 0.3
+    done
     kill "$launcher" 2>/dev/null || true
     wait "$launcher" 2>/dev/null || true
     echo "wrote $out/$name"

@@ -10,8 +10,8 @@ packages=(
     xvfb xauth x11-utils libxcb-xtest0-dev libxcb-damage0-dev openbox
     mingw-w64 wine wine32:i386 wine64
     fonts-liberation python3 desktop-file-utils
-    iproute2 dpkg-dev file lintian unzip python3-gi gir1.2-glib-2.0 libglib2.0-bin git
-    debootstrap
+    iproute2 dpkg-dev file lintian appstream unzip python3-gi gir1.2-glib-2.0 libglib2.0-bin git
+    debootstrap dbus-daemon at-spi2-core gir1.2-atspi-2.0
 )
 
 missing=()

@@ -10,7 +10,7 @@ namespace settings
 
 using namespace platform;
 
-ReadResult GameKey::read(const std::string &name) const
+store::ReadResult GameKey::read(const std::string &name) const
 {
     std::string path = GameKeyPath;
     return Reg::ReadKeyValue(path, name);

@@ -18,7 +18,7 @@ class GameKey
 {
 public:
     // A value as the panel reads it (255 characters at most); its status is in the result.
-    [[nodiscard]] ReadResult read(const std::string &name) const;
+    [[nodiscard]] store::ReadResult read(const std::string &name) const;
     // Writes into the existing key; the key is never created by a write.
     [[nodiscard]] platform::RegStatus write(const std::string &name, const std::string &text) const;
     // Creates the key, with every missing key above it.

@@ -61,9 +61,9 @@ bool GameKey::needsFirstRunFill() const
     // Three reads, each compared with one error text; they hold only where Graphic stores such a
     // text. A key that cannot be opened (no value) is a store that has never had the key, and
     // without the fill nothing the player chooses could ever be stored.
-    ReadResult first = read(Graphic);
-    ReadResult second = read(Graphic);
-    ReadResult third = read(Graphic);
+    store::ReadResult first = read(Graphic);
+    store::ReadResult second = read(Graphic);
+    store::ReadResult third = read(Graphic);
     if (first == Reg::RegErrorText(platform::kErrorCantOpen) ||
         second == Reg::RegErrorText(platform::kErrorBadKey) ||
         third == Reg::RegErrorText(platform::kErrorCantRead) || !first.hasValue())

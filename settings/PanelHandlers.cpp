@@ -112,14 +112,14 @@ void PanelLoad(PanelView &view)
         }
     } during;
     const GameKey key;
-    ReadResult size = key.read(ScreenSize);
+    store::ReadResult size = key.read(ScreenSize);
     for (std::size_t i = 0; i < ResolutionItems.size(); ++i)
         if (size == std::to_string(i))
             view.setComboText(ResolutionItems[i]);
 
     // Each pair: the first listed text is tested first.
     auto selectPair = [&](const std::string &name, Option first, Option second) {
-        ReadResult stored = key.read(name);
+        store::ReadResult stored = key.read(name);
         if (stored == OptionValue(first).text)
             view.selectOption(first);
         else if (stored == OptionValue(second).text)
@@ -132,7 +132,7 @@ void PanelLoad(PanelView &view)
     // No value (the key does not open) is position 0; a text that is no position leaves the
     // slider where it is.
     for (Slider slider : {Slider::Slider2, Slider::Slider1}) {
-        ReadResult stored = key.read(SliderValueName(slider));
+        store::ReadResult stored = key.read(SliderValueName(slider));
         std::optional<int> position = stored.hasValue() ? SliderPosition(stored.text()) : 0;
         if (position)
             view.setSliderPosition(slider, *position);

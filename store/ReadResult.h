@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace store
+{
+
 // What a read of the store gives: a text, or no value when the key could not be opened. No value
 // is unequal to every text, and counts as 0 where a number is needed. The status says how the
 // read went: 0 when the value was read, else the status of the store function that failed, with
@@ -34,3 +37,5 @@ private:
     bool hasValue_ = false;
     platform::RegStatus status_;
 };
+
+} // namespace store

@@ -82,15 +82,15 @@ RegKey RootKeyFromName(const std::string &sRootName)
     return 0;
 }
 
-ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
+store::ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
 {
     SplitKeyPath(sKeyPath, hRootKey);
     if (hRootKey == 0)
-        return ReadResult("Error", kErrorBadKey);
+        return store::ReadResult("Error", kErrorBadKey);
     const RegStatus opened =
         leftInLastResult(RegOpenKeyExA(hRootKey, sKeyPath.c_str(), 0, kKeyRead, &hOpenKey));
     if (opened)
-        return ReadResult::noValue(opened);
+        return store::ReadResult::noValue(opened);
     sReadBuffer.assign(kReadBufferLength, ' ');
     lReadBufferSize = std::int32_t(sReadBuffer.size());
     std::uint32_t type = kRegSz;
@@ -105,8 +105,8 @@ ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName)
         queried = leftInLastResult(asMissing());
     const RegStatus closed = leftInLastResult(RegCloseKey(hOpenKey));
     std::size_t nul = sReadBuffer.find('\0');
-    return ReadResult(nul == std::string::npos ? sReadBuffer : sReadBuffer.substr(0, nul),
-                      queried ? queried : closed);
+    return store::ReadResult(nul == std::string::npos ? sReadBuffer : sReadBuffer.substr(0, nul),
+                             queried ? queried : closed);
 }
 
 RegStatus WriteKeyValue(std::string &sKeyPath, const std::string &sValueName,

@@ -35,7 +35,7 @@ platform::RegKey RootKeyFromName(const std::string &sRootName);
 // The read's status is in the result: the open's when there is no value, else the query's (2 for
 // a value that the key lacks, 234 for one longer than the buffer). Only texts (REG_SZ) are read:
 // a value of another type reads as one that the key lacks, 255 blanks with status 2.
-[[nodiscard]] ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName);
+[[nodiscard]] store::ReadResult ReadKeyValue(std::string &sKeyPath, const std::string &sValueName);
 [[nodiscard]] platform::RegStatus
 WriteKeyValue(std::string &sKeyPath, const std::string &sValueName, const std::string &sValue);
 [[nodiscard]] platform::RegStatus CreateKeyPath(std::string &sKeyPath);

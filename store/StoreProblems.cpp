@@ -30,8 +30,12 @@ std::string predicate(std::int32_t status, std::string_view reason)
 {
     if (reason == kReasonLockHeld)
         return "is held by another process; try again once it has ended";
+    // Never moved by the launcher (it may be another program's), so the player is told how to
+    // start afresh, and that nothing of it is lost.
     if (reason == kReasonNotAStore || (reason.empty() && status == kErrorBadDb))
-        return "is damaged or is not a settings store, and is left as it is";
+        return "is damaged or is not a settings store, and is left as it is. To start afresh, "
+               "move it away, to another name or folder: a new store is then made, with the "
+               "game's settings at their defaults, and the file moved keeps all that it holds";
     if (reason == kReasonDiskFull || (reason.empty() && status == kErrorDiskFull))
         return "cannot be written: there is not enough space on the disk";
     if (!reason.empty())

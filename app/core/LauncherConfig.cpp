@@ -27,7 +27,17 @@ std::string configFolder()
     return {};
 }
 
-// A folder of the user's own that others cannot write, made owner-only when missing.
+// A folder of the user's own that others cannot write (so that no one else can plant or replace
+// a file in it), not a link.
+bool isOwnFolder(const std::string &path)
+{
+    struct stat info {
+    };
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 022) == 0;
+}
+
+// isOwnFolder, made owner-only when missing.
 bool ownFolder(const std::string &path)
 {
     const std::string parent = path.substr(0, path.rfind('/'));
@@ -35,10 +45,7 @@ bool ownFolder(const std::string &path)
         mkdir(parent.c_str(), 0700); // ~/.config; an existing one is left as it is
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat info {
-    };
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-           (info.st_mode & 022) == 0;
+    return isOwnFolder(path);
 }
 
 } // namespace
@@ -51,18 +58,16 @@ std::string rememberedFolderFile()
 
 std::optional<std::string> rememberedFolder()
 {
+    // Only the player's own choice: a regular file of theirs in a folder of theirs. What another
+    // user put there (a shared XDG_CONFIG_HOME) would have Play start their program; a fifo hung
+    // the start (readOwnFile opens without blocking and judges what it opened).
     const std::string path = rememberedFolderFile();
-    if (path.empty())
+    if (path.empty() || !isOwnFolder(configFolder()))
         return std::nullopt;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    std::optional<std::string> read = platform::readOwnFile(path);
+    if (!read)
         return std::nullopt;
-    std::string content;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0 && content.size() < 65536)
-        content.append(buffer, std::size_t(got));
-    close(fd);
+    std::string content = std::move(*read);
     // One line: the folder's absolute path. A path may hold any byte but NUL, line feeds too.
     if (content.empty() || content.back() != '\n')
         return std::nullopt;

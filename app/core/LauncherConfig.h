@@ -11,7 +11,8 @@ namespace app
 // empty without a home (neither XDG_CONFIG_HOME nor HOME an absolute path).
 std::string rememberedFolderFile();
 
-// The folder kept there, when there is one.
+// The folder kept there, when there is one and it is the player's own: a regular file owned by
+// the player in a folder of theirs that others cannot write. Anything else is passed over.
 std::optional<std::string> rememberedFolder();
 
 // Keeps `folder` as the one chosen last: written whole under a temporary name and renamed into

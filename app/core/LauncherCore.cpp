@@ -2,6 +2,7 @@
 
 #include "GameClient.h"
 #include "launch/ClientStart.h"
+#include "launch/LaunchFailure.h"
 #include "platform/files.h"
 #include "platform/instance.h"
 #include "platform/process.h"
@@ -87,7 +88,13 @@ bool Command4_Click(const std::string &address, const ShowBox &showMessage,
             return false;
         }
     }
-    launch::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
+    try {
+        launch::StartGameClient(ClientExecutable, platform::kShowMaximized, whileStarting);
+    } catch (const launch::MendableLaunchFailure &failure) {
+        // The player can mend it and press Play again: no dead end.
+        showMessage({failure.what(), MessageIcon::Warning});
+        return false;
+    }
     return true;
 }
 

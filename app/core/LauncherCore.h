@@ -54,7 +54,9 @@ Message ReadOnlyStoreMessage(platform::RegStatus status);
 // "Play VKR" with the address box's text as it stands: the file test, or the missing-client
 // message and false; else the three server values written and the client started maximised,
 // and true: the window is to be unloaded. A server value that cannot be written shows its
-// failure, and the client is not started (false). A client that cannot be started throws.
+// failure, and the client is not started (false). A failure to start the client that the player
+// can mend (Wine's 32-bit part missing) is told with the warning icon (false: the window stays);
+// any other throws.
 // `whileStarting` runs now and then while a Windows client is being started under Wine.
 bool Command4_Click(const std::string &address, const ShowBox &showMessage,
                     const std::function<void()> &whileStarting = {});

@@ -1,6 +1,7 @@
 #pragma once
 // A message to the player: a modal box with one OK button, with the information icon, the warning
-// icon (for a switch that did only part of its work) or none.
+// icon (for a switch that did only part of its work, or a failure that the player can mend, after
+// which the launcher stays open) or none.
 // Toolkit-free, so that both windows show the same texts, icons and captions.
 #include <string>
 

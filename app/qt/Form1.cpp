@@ -2,6 +2,7 @@
 #include "ui_Form1NoPictures.h"
 
 #include "ComboListPosition.h"
+#include "FormAccessible.h"
 #include "FormLooks.h"
 #include "Messages.h"
 #include "SettingsPanel.h"
@@ -10,18 +11,23 @@
 #include "TabOrder.h"
 #include "WebLinks.h"
 #include "WindowLookup.h"
+#include "app/core/GameClient.h"
 #include "app/core/KeyRule.h"
 #include "app/core/LauncherCore.h"
 #include "app/core/PlayProgress.h"
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
+#include "launch/WineWarmUp.h"
 #include "platform/visualstyles.h"
 #include "store/Reg.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 
 #include <optional>
@@ -66,6 +72,14 @@ private:
     QWidget *window_;
 };
 
+// The form's controls that the player acts on: the buttons and options, the sliders, the combo
+// and the address box.
+bool takesInput(QWidget *widget)
+{
+    return qobject_cast<QAbstractButton *>(widget) || qobject_cast<QAbstractSlider *>(widget) ||
+           qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget);
+}
+
 void showSoundMessage(const extras::SoundMessage &message)
 {
     app::ShowMessage(app::SoundBox(message));
@@ -76,6 +90,7 @@ void showSoundMessage(const extras::SoundMessage &message)
 Form1::Form1() : ui(new Ui::Form1)
 {
     Initialize();
+    app::installFormAccessibles(*this);
     app::buildForm(*ui, this);
     applyLooks();
 
@@ -115,6 +130,8 @@ void Form1::applyLooks()
     ui->Online->setAccessibleName("Server status: Online");
     ui->Account->setAccessibleName("News");
     ui->ThongBao->setAccessibleName("Vote");
+    // Not by its value, which is what it shows: by what it sets.
+    ui->Combo1->setAccessibleName("Resolution");
 
     auto *paging = new app::SliderPaging(this);
     ui->Slider1->installEventFilter(paging);
@@ -179,9 +196,15 @@ bool Form1::event(QEvent *event)
     bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && !painted_) {
         painted_ = true;
-        // The browser engine is brought up once the first frame is on the screen.
+        // The browser engine is brought up once the first frame is on the screen, and Wine
+        // warmed for a Windows client, in the background, so that Play finds it running.
         QMetaObject::invokeMethod(
-            this, [this] { guarded([this] { startWebEngines(); }); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                guarded([this] { startWebEngines(); });
+                wineWarmUp_ = std::make_unique<launch::WineWarmUp>(ClientExecutable);
+            },
+            Qt::QueuedConnection);
     }
     return handled;
 }
@@ -217,7 +240,7 @@ void Form1::Command4_Click()
     // The busy look lasts as long as the wait: a window shown again after Play is as before.
     struct Busy {
         app::PlayProgress progress;
-        QList<QAbstractButton *> disabled;
+        QList<QWidget *> disabled;
         QString playText;
         QAbstractButton *play;
         ~Busy()
@@ -226,22 +249,27 @@ void Form1::Command4_Click()
                 return;
             QGuiApplication::restoreOverrideCursor();
             play->setText(playText);
-            for (QAbstractButton *button : disabled)
-                button->setEnabled(true);
+            for (QWidget *control : disabled)
+                control->setEnabled(true);
         }
     } busy{{}, {}, ui->Command4->text(), ui->Command4};
     auto whileStarting = [this, &busy] {
         if (busy.progress.turnsBusy()) {
-            for (QAbstractButton *button : findChildren<QAbstractButton *>())
-                if (button->isEnabled()) {
-                    button->setEnabled(false);
-                    busy.disabled << button;
+            // Every control, not only the buttons: the settings' controls write the key, which
+            // the bridge is handing over, and the address box holds what Play wrote.
+            for (QWidget *control : findChildren<QWidget *>())
+                if (takesInput(control) && control->isEnabled()) {
+                    control->setEnabled(false);
+                    busy.disabled << control;
                 }
             ui->Command4->setText(app::PlayProgress::StartingText);
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+    // A client that Play starts under Wine runs on the Wine warmed for it, which then stays.
+    if (wineWarmUp_)
+        wineWarmUp_->keep();
     played_ = app::Command4_Click(
         address, [](const app::Message &message) { app::ShowMessage(message); }, whileStarting);
     if (played_)

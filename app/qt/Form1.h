@@ -23,6 +23,10 @@ namespace settings
 {
 class SettingsPanel;
 }
+namespace launch
+{
+class WineWarmUp;
+}
 namespace app
 {
 
@@ -84,6 +88,7 @@ private:
     bool shown_ = false;
     bool played_ = false;
     bool painted_ = false;
+    std::unique_ptr<launch::WineWarmUp> wineWarmUp_;
 };
 
 } // namespace app

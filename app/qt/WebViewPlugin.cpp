@@ -16,16 +16,48 @@
 // OpenGL, as it should, and the engine draws in software.
 #include "EngineArguments.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQuickWindow>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+namespace
+{
+
+// Every page of the pane carries the pane's name for a screen reader, as the label of its
+// document, which is what a screen reader calls the document (else the page's title, or nothing).
+void nameDocuments(QWebEngineView &view, const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    const QByteArray quoted = QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact);
+    QWebEngineScript label;
+    label.setName("pane name");
+    label.setInjectionPoint(QWebEngineScript::DocumentReady);
+    label.setWorldId(QWebEngineScript::ApplicationWorld);
+    label.setSourceCode("document.documentElement.setAttribute('aria-label', " +
+                        QString::fromUtf8(quoted.mid(1, quoted.size() - 2)) + ");");
+    view.page()->scripts().insert(label);
+}
+
+} // namespace
 
 extern "C" Q_DECL_EXPORT QWidget *krlCreateWebView(QWidget *parent)
 {
     static const bool initialized = [] {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // Qt's engine keeps its pages from screen readers on Linux unless this is set (Qt 6.4;
+        // later versions show them unless it is 0). The programs the launcher starts do not get
+        // it (platform::keepStartEnvironment).
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+            qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
         EngineArguments::engineStarted();
         return true;
     }();
     (void)initialized;
-    return new QWebEngineView(parent);
+    auto *view = new QWebEngineView(parent);
+    nameDocuments(*view, parent ? parent->accessibleName() : QString());
+    return view;
 }

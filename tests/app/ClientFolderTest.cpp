@@ -8,6 +8,7 @@
 #include "app/qt/ClientFolderChooser.h"
 #include "app/qt/Messages.h"
 #include "tests/support/FakeHome.h"
+#include "tests/support/Planted.h"
 #include "tests/support/Processes.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/X11Windows.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -291,6 +294,53 @@ TEST(ClientFolderTest, OtherFolderIsTakenOnlyWhenItHoldsTheClient)
     EXPECT_EQ(after, QStringList{client.c_str()});
     EXPECT_EQ(now.toStdString(), client);
     EXPECT_EQ(app::rememberedFolder(), client);
+}
+
+// The memory of the chosen folder is taken only where it is the player's own choice: a regular
+// file of theirs in a folder of theirs that others cannot write. What another user put there (a
+// shared XDG_CONFIG_HOME) would have Play start their program; a fifo hung the start. Anything
+// else is passed over, and the launcher runs in the one client it finds.
+TEST(ClientFolderTest, ARememberedFolderIsTakenOnlyFromThePlayersOwnFile)
+{
+    FakeHome home;
+    const std::string found = home.plantClient(".wine-kr/drive_c/Games/KR");
+    const std::string theirs = home.plantClient("Downloads/Theirs"); // where no search looks
+    const std::string config = home / ".config/kestrin-launcher";
+    const std::string file = config + "/client-folder";
+    const bool root = geteuid() == 0;
+    struct Case {
+        std::string what;
+        bool needsRoot;
+        std::function<bool()> plantIt;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"the player's own", false, [&] { return app::rememberFolder(theirs); }, theirs},
+        {"in a folder that others may write", false,
+         [&] { return app::rememberFolder(theirs) && chmod(config.c_str(), 0777) == 0; }, found},
+        {"in another user's folder", true,
+         [&] { return app::rememberFolder(theirs) && chown(config.c_str(), 65534, 65534) == 0; },
+         found},
+    };
+    for (const PlantedCase &c : kPlantedCases)
+        cases.push_back({c.what, c.needsRoot,
+                         [&, kind = c.kind] {
+                             return fs::create_directories(config) &&
+                                    chmod(config.c_str(), 0700) == 0 &&
+                                    plant(file, kind, theirs + "\n");
+                         },
+                         found});
+    for (const Case &c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home / ".config");
+        ASSERT_TRUE(c.plantIt());
+        ClientFolder started;
+        LauncherProcess launcher(started, emptyFolder(started), {});
+        ASSERT_TRUE(launcher.waitForWindow());
+        EXPECT_EQ(launcherFolder(launcher).toStdString(), c.expected);
+    }
 }
 
 TEST(MessageBoxTest, BoxIsWideEnoughForItsWholeCaption)

@@ -4,6 +4,7 @@
 #include "platform/windowlookup.h"
 #include "tests/support/ClientFolder.h"
 #include "tests/support/OtherUsersLocks.h"
+#include "tests/support/Planted.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +112,37 @@ TEST(InstanceFlagTest, AnotherUserCannotHoldTheFlag)
     // No runtime folder at all: the store's folder holds the flag.
     ClientFolder folder;
     expectOneLauncherOnly(folder, {"XDG_RUNTIME_DIR="});
+}
+
+// What lies at the lock file's name and is not a file of the player's own is named for what it is
+// (not "Is a directory", not "access is denied"), and left as it is; a fifo does not hang the
+// start.
+TEST(InstanceFlagTest, WhatIsNotTheLaunchersOwnLockIsNamedForWhatItIs)
+{
+    for (const PlantedCase &c : kPlantedCases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ClientFolder folder; // with a store folder of its own
+        const std::string lock =
+            qEnvironmentVariable("KRL_STORE_DIR").toStdString() + "/kestrin-launcher.lock";
+        ASSERT_TRUE(plant(lock, c.kind));
+        struct stat before;
+        ASSERT_EQ(lstat(lock.c_str(), &before), 0);
+        LauncherProcess launcher(folder);
+        ASSERT_TRUE(launcher.waitForMessages(1));
+        EXPECT_EQ(folder.messages(),
+                  QStringList{QString::fromStdString(
+                      "Private VKR Client Launcher\tnone\tThe launcher has to close because of a "
+                      "failure:\\n\\nthe launcher's lock file \"" +
+                      lock + "\" is refused: it is " + c.reason)});
+        EXPECT_EQ(launcher.answerBoxAndWait("Private VKR Client Launcher"), 1);
+        struct stat after;
+        ASSERT_EQ(lstat(lock.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        unplant(lock);
+    }
 }
 
 TEST(InstanceFlagTest, LaunchersOnOneStoreShareTheFlagWhateverTheirRuntimeFolders)

@@ -3,9 +3,11 @@
 // client's window is a real X window made by the test.
 #include "app/core/GameClient.h"
 #include "platform/registry_sqlite.h"
+#include "platform/registry_sqlite_file.h"
 #include "settings/GameKey.h"
 #include "settings/GameSettings.h"
 #include "tests/support/ClientFolder.h"
+#include "tests/support/Planted.h"
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/X11Windows.h"
 
@@ -226,6 +228,68 @@ TEST(StartupTest, ADamagedStoreIsSetAsideToldAndMadeAnew)
     EXPECT_EQ(folder.messages().size(), 1);
     // The new store holds the first-run fill.
     EXPECT_EQ(inChild([] { return settings::GameKey().read("Graphic").hasValue() ? 0 : 1; }), 0);
+}
+
+// A file at the store's place that is not a store (another program's, say): never moved, and the
+// message says how to start afresh. Doing what it says, the next start makes a new store, and the
+// file moved away keeps every byte.
+TEST(StartupTest, AForeignStoreIsLeftAndTheMessageSaysHowToStartAfresh)
+{
+    ClientFolder folder;
+    const std::string store = platform::registryStorePath();
+    const std::string before = storetest::writeNonDatabase(store);
+    {
+        LauncherProcess launcher(folder);
+        ASSERT_TRUE(launcher.waitForMessages(1));
+        const std::string message = folder.messages().front().toStdString();
+        for (const std::string &part :
+             {std::string("Private VKR Client Launcher\tnone\tThe game's settings cannot be "
+                          "stored."),
+              "The settings store \"" + store +
+                  "\" is damaged or is not a settings store, and "
+                  "is left as it is.",
+              std::string(
+                  "To start afresh, move it away, to another name or folder: a new store is "
+                  "then made, with the game's settings at their defaults, and the file "
+                  "moved keeps all that it holds.")})
+            EXPECT_NE(message.find(part), std::string::npos) << message;
+        ASSERT_TRUE(waitFor([] { return closeWindowTitled("Private VKR Client Launcher"); }));
+        EXPECT_TRUE(launcher.waitForWindow());
+        EXPECT_TRUE(storetest::fileBytes(store) == before);
+    }
+    const std::string moved = store + ".not-mine";
+    ASSERT_EQ(rename(store.c_str(), moved.c_str()), 0);
+    folder.write("messages.log", "");
+    LauncherProcess launcher(folder);
+    ASSERT_TRUE(launcher.waitForWindow());
+    EXPECT_EQ(inChild([] { return settings::GameKey().read("Graphic").hasValue() ? 0 : 1; }), 0);
+    EXPECT_TRUE(folder.messages().isEmpty()) << folder.messages().join('\n').toStdString();
+    EXPECT_TRUE(storetest::fileBytes(moved) == before);
+}
+
+// What lies at the name of the lock that first creations of the store take, and is not a file of
+// the player's own, is named for what it is, and left as it is; the window shows.
+TEST(StartupTest, WhatIsNotTheStoresOwnCreationLockIsNamedForWhatItIs)
+{
+    for (const PlantedCase &c : kPlantedCases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ClientFolder folder; // with a store folder of its own, no store in it yet
+        const std::string lock = platform::creationLockPath(platform::registryStorePath());
+        ASSERT_TRUE(plant(lock, c.kind));
+        LauncherProcess launcher(folder);
+        ASSERT_TRUE(launcher.waitForMessages(1));
+        const std::string message = folder.messages().front().toStdString();
+        const std::string named =
+            "The settings store's lock file \"" + lock + "\" is refused: it is " + c.reason + ".";
+        EXPECT_NE(message.find(named), std::string::npos) << message;
+        ASSERT_TRUE(waitFor([] { return closeWindowTitled("Private VKR Client Launcher"); }));
+        EXPECT_TRUE(launcher.waitForWindow());
+        struct stat info;
+        EXPECT_EQ(lstat(lock.c_str(), &info), 0);
+        unplant(lock);
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "launch/StoreKey.h"
 #include "launch/WineLog.h"
 #include "launch/WineSetup.h"
+#include "launch/WineWarmUp.h"
 #include "platform/process.h"
 #include "platform/registry_sqlite.h"
 #include "platform/windowlookup.h"
@@ -19,6 +20,7 @@
 #include "settings/GameSettings.h"
 #include "store/Reg.h"
 #include "tests/support/KeyTreePrinter.h"
+#include "tests/support/Processes.h"
 #include "tests/support/ReadResultPrinter.h"
 #include "tests/support/RegFileReader.h"
 #include "tests/support/StoreTestHelpers.h"
@@ -228,6 +230,102 @@ TEST(WineLaunchProgramTest, FreshPrefixesGetTheKeyAsTheStoreHoldsIt)
     }
 }
 
+// Every live process that runs with the prefix named: Wine's server and programs, which the
+// launcher started with WINEPREFIX set.
+std::vector<pid_t> processesOfPrefix(const QString &prefix)
+{
+    std::vector<pid_t> found;
+    const QByteArray entry = ("WINEPREFIX=" + prefix).toLocal8Bit();
+    for (const QString &name : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(name.toInt(&number));
+        if (number && pid != getpid() && hasEnvironmentEntry(pid, entry))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// Ends every Wine program of the prefix and its server, and waits for them.
+void endWine(const QString &prefix)
+{
+    for (const char *how : {"-k", "-w"}) {
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("WINEPREFIX", prefix);
+        server.setProcessEnvironment(env);
+        server.start("wineserver", {how});
+        server.waitForFinished(60000);
+    }
+}
+
+// The launcher warms Wine for a Windows client once its window shows. Closed without Play, as
+// soon as the window shows and once the warm-up has Wine's services running, it leaves nothing
+// of that Wine running.
+TEST(WineLaunchProgramTest, ClosedWithoutPlayItLeavesNoWineOfItsOwn)
+{
+    ASSERT_TRUE(waitForPrefix32());
+    const std::string prefix = kPrefix32.toStdString();
+    for (bool warmedFirst : {false, true}) {
+        SCOPED_TRACE(warmedFirst ? "closed once Wine is warm" : "closed at once");
+        endWine(kPrefix32);
+        ClientFolder folder;
+        ASSERT_TRUE(QFile::copy(KRL_WINSTANDIN_PATH, folder.file("VKR.exe")));
+        LauncherProcess launcher(folder, {"WINEPREFIX=" + kPrefix32});
+        ASSERT_TRUE(launcher.waitForWindow()) << folder.messages().join('\n').toStdString();
+        if (warmedFirst) {
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const std::vector<pid_t> wine = processesOfPrefix(kPrefix32);
+                    return std::any_of(wine.begin(), wine.end(), [](pid_t pid) {
+                        return programName(pid) == "services.exe";
+                    });
+                },
+                60000));
+        }
+        ASSERT_TRUE(closeWindowTitled(LauncherProcess::WindowTitle));
+        EXPECT_EQ(launcher.waitForExit(), 0);
+        EXPECT_FALSE(launch::wineServerRuns(prefix));
+        // Those killed are gone once their parents have reaped them.
+        EXPECT_TRUE(waitFor([] { return processesOfPrefix(kPrefix32).empty(); }, 5000))
+            << processesOfPrefix(kPrefix32).size() << " Wine processes left";
+    }
+}
+
+// A Wine of the player's own running in the prefix is left alone, its programs too; and a Play
+// while the warm-up is under way, its server only just started, starts the client.
+TEST_F(WinePlayTest, TheWarmUpLeavesThePlayersWineAloneAndPlayNeedNotWaitForIt)
+{
+    workInFolder();
+    installClient();
+    ASSERT_TRUE(waitForPrefix32());
+    qputenv("WINEPREFIX", kPrefix32.toLocal8Bit());
+    const std::string prefix = kPrefix32.toStdString();
+    endWine(kPrefix32);
+    QProcess playersServer;
+    playersServer.start("wineserver", {"-p60"});
+    ASSERT_TRUE(playersServer.waitForFinished(30000));
+    ASSERT_TRUE(launch::wineServerRuns(prefix));
+    {
+        launch::WineWarmUp warmUp("VKR.exe");
+        EXPECT_FALSE(warmUp.startedServer());
+    }
+    EXPECT_TRUE(launch::wineServerRuns(prefix));
+
+    endWine(kPrefix32);
+    fillStore();
+    for (const std::string &name : {settings::Server1, settings::Server2, settings::Server3})
+        ASSERT_EQ(settings::GameKey().write(name, "203.0.113.7"), platform::kErrorSuccess);
+    forgetHandBack();
+    {
+        launch::WineWarmUp warmUp("VKR.exe");
+        EXPECT_GT(launch::StartGameClient("VKR.exe", platform::kShowMaximized), 0);
+        warmUp.keep();
+        expectKeyAsStored(awaitReport(folder), "203.0.113.7");
+    }
+    EXPECT_TRUE(clientEnded());
+    endWine(kPrefix32);
+}
+
 TEST_F(WinePlayTest, TheAddressBoxArrivesUnchangedInBothPrefixes)
 {
     workInFolder();
@@ -309,16 +407,6 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
     workInFolder();
     installClient();
     folder.write("not-a-folder", "a file\n");
-    // Wine as it is without its 32-bit part, which this machine has: Wine's own (64-bit)
-    // programs run, a 32-bit program file does not. A fake at the process boundary.
-    folder.write("wine-without-32-bit",
-                 "#!/bin/sh\n"
-                 "if [ -f \"$1\" ]; then\n"
-                 "    echo 'it looks like wine32 is missing, you should install it.' >&2\n"
-                 "    exit 1\n"
-                 "fi\n"
-                 "exec wine \"$@\"\n");
-    QFile::setPermissions(folder.file("wine-without-32-bit"), QFile::ReadOwner | QFile::ExeOwner);
     struct Case {
         const char *what;
         const char *variable;
@@ -341,13 +429,6 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
          folder.file("not-a-folder"),
          "",
          {"the prefix is not usable", "not-a-folder", "Wine's output is in", kWineLog}},
-        {"Wine without its 32-bit part",
-         "WINE",
-         folder.file("wine-without-32-bit"),
-         "",
-         {"cannot run 32-bit programs", "install Wine's 32-bit part, wine32",
-          "dpkg --add-architecture i386 && apt-get update && apt-get install wine32:i386",
-          kWineLog}},
         {"a value that cannot be written",
          "WINEPREFIX",
          kPrefix64,
@@ -374,6 +455,82 @@ TEST_F(WinePlayTest, EachFailureEndsWithAMessageNamingIt)
         processEventsFor(500);
         EXPECT_TRUE(folder.standInReport().isEmpty()); // no client was started
     }
+}
+
+TEST_F(WinePlayTest, WithoutWines32BitPartItSaysWhatToDoAndStaysOpen)
+{
+    workInFolder();
+    installClient();
+    // Wine as it is without its 32-bit part, which this machine has: Wine's own (64-bit)
+    // programs run, a 32-bit program file does not. A fake at the process boundary.
+    folder.write("wine-without-32-bit",
+                 "#!/bin/sh\n"
+                 "if [ -f \"$1\" ]; then\n"
+                 "    echo 'it looks like wine32 is missing, you should install it.' >&2\n"
+                 "    exit 1\n"
+                 "fi\n"
+                 "exec wine \"$@\"\n");
+    QFile::setPermissions(folder.file("wine-without-32-bit"), QFile::ReadOwner | QFile::ExeOwner);
+    // This machine's dpkg has i386 (scripts/setup.sh adds it). A machine that has it not yet is
+    // stood in for by a dpkg of the test's own, first on PATH: this one's cannot lose i386 while
+    // its i386 packages are installed.
+    QProcess dpkg;
+    dpkg.start("dpkg", {"--print-foreign-architectures"});
+    ASSERT_TRUE(dpkg.waitForFinished());
+    ASSERT_TRUE(dpkg.readAllStandardOutput().split('\n').contains("i386"));
+    QDir(folder.path()).mkdir("no-i386");
+    folder.write("no-i386/dpkg", "#!/bin/sh\n[ \"$*\" = --print-foreign-architectures ] || exit 2\n"
+                                 "echo armhf\n");
+    QFile::setPermissions(folder.file("no-i386/dpkg"), QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    const std::string install = "apt-get update && apt-get install wine32:i386). Then press Play "
+                                "VKR again.";
+    struct Case {
+        const char *what;
+        QByteArray path;
+        std::string commands;
+    } const cases[] = {
+        {"i386 enabled", path, "(on Debian and alike, as root: " + install},
+        {"i386 not enabled yet", folder.file("no-i386").toLocal8Bit() + ":" + path,
+         "(on Debian and alike, as root: dpkg --add-architecture i386 && " + install},
+    };
+    qputenv("WINEPREFIX", kPrefix64.toLocal8Bit());
+    qputenv("WINE", folder.file("wine-without-32-bit").toLocal8Bit());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("PATH", c.path);
+        messages.clear();
+        fillStore();
+        play("10.3.3.3");
+        qputenv("PATH", path);
+        ASSERT_EQ(messages.size(), 1);
+        const std::string said = messages[0].toStdString();
+        EXPECT_TRUE(said.starts_with("Private VKR Client Launcher|w|Wine cannot run 32-bit "
+                                     "programs"))
+            << said;
+        EXPECT_NE(said.find("install Wine's 32-bit part, wine32 " + c.commands), std::string::npos)
+            << said;
+        // The architecture is added only where dpkg does not have it.
+        EXPECT_EQ(said.find("add-architecture") != std::string::npos,
+                  c.commands.find("add-architecture") != std::string::npos)
+            << said;
+        EXPECT_NE(said.find(kWineLog.toStdString()), std::string::npos) << said;
+        EXPECT_EQ(said.find("has to close"), std::string::npos) << said;
+        // The window stays as it was before Play, for the player to press Play again.
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(control<QPushButton>("Command4")->text(), "Play VKR");
+        for (QWidget *control : inputControls())
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        processEventsFor(500); // as above: a client started in spite of it would report by then
+        EXPECT_TRUE(folder.standInReport().isEmpty());
+    }
+    // Once Wine can run the game, Play starts it from the same window.
+    qputenv("WINE", "wine");
+    messages.clear();
+    play("10.3.3.4");
+    expectKeyAsStored(awaitReport(folder), "10.3.3.4");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_FALSE(form.isVisible());
 }
 
 // The check for Wine's 32-bit part on its own, with real Wine in a made prefix: the bridge runs
@@ -621,7 +778,7 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
     struct Seen {
         bool looked = false;
         QString playText;
-        int buttons = 0, enabled = 0;
+        int controls = 0, enabled = 0;
     } seen;
     QTimer watcher; // runs only while the window's events run
     watcher.setInterval(20);
@@ -630,9 +787,9 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
             return;
         seen.looked = true;
         seen.playText = control<QPushButton>("Command4")->text();
-        for (QAbstractButton *button : form.findChildren<QAbstractButton *>()) {
-            ++seen.buttons;
-            seen.enabled += button->isEnabled();
+        for (QWidget *control : inputControls()) {
+            ++seen.controls;
+            seen.enabled += control->isEnabled();
         }
         QFile(go).open(QIODevice::WriteOnly);
     });
@@ -641,15 +798,15 @@ TEST_F(WinePlayTest, WhileWineStartsTheClientTheWindowShowsItIsBusyAndItsEventsR
     watcher.stop();
     ASSERT_TRUE(seen.looked);
     EXPECT_EQ(seen.playText, "Starting...");
-    EXPECT_GE(seen.buttons, 11); // seven buttons and four options
+    EXPECT_EQ(seen.controls, 17);
     EXPECT_EQ(seen.enabled, 0);
     EXPECT_FALSE(form.isVisible());
     expectKeyAsStored(awaitReport(folder), "10.7.7.7");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     // Only while it waits: the window is as before once Play is over.
     EXPECT_EQ(control<QPushButton>("Command4")->text(), "Play VKR");
-    for (QAbstractButton *button : form.findChildren<QAbstractButton *>())
-        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    for (QWidget *control : inputControls())
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
 
 // Every value as the client listed it in its report: name -> "<type> <data in hex>".

@@ -12,11 +12,13 @@ set(expected
     bin/kestrin-launcher-menu-entry
     lib/kestrin-launcher/libkestrin-webview.so
     lib/kestrin-launcher/kestrin-winebridge.exe
+    lib/kestrin-launcher/kestrin-wine-log
     share/man/man1/kestrin-launcher.1.gz
     share/man/man1/krreg.1.gz
     share/man/man1/kestrin-launcher-menu-entry.1.gz
     share/doc/kestrin-launcher/copyright
     share/applications/kestrin-launcher.desktop
+    share/metainfo/invalid.kestrin_realm.launcher.metainfo.xml
     share/icons/hicolor/16x16/apps/kestrin-launcher.png
     share/icons/hicolor/32x32/apps/kestrin-launcher.png
     share/icons/hicolor/48x48/apps/kestrin-launcher.png
@@ -63,6 +65,13 @@ if(VALIDATE)
     if(invalid)
         message(FATAL_ERROR "the desktop entry is not valid: ${complaint}")
     endif()
+endif()
+# The metainfo that software centres read, checked offline: its addresses are the server's.
+execute_process(COMMAND appstreamcli validate --no-net
+                        "${PREFIX}/share/metainfo/invalid.kestrin_realm.launcher.metainfo.xml"
+                RESULT_VARIABLE invalid OUTPUT_VARIABLE complaint ERROR_VARIABLE complaint)
+if(NOT invalid EQUAL 0)
+    message(FATAL_ERROR "the AppStream metainfo is not valid: ${complaint}")
 endif()
 execute_process(COMMAND "${PREFIX}/bin/krreg" /? RESULT_VARIABLE status OUTPUT_VARIABLE usage)
 if(NOT status EQUAL 0 OR NOT usage MATCHES "krreg query")

@@ -186,7 +186,7 @@ TEST(ClientKeyTest, TheKeyAsStoredReachesTheHandOverWhole)
     ASSERT_EQ(platform::RegSetValueExA(sub, "Level", 0, 4,
                                        reinterpret_cast<const unsigned char *>(level.data()), 4),
               platform::kErrorSuccess);
-    platform::RegCloseKey(sub);
+    ASSERT_EQ(platform::RegCloseKey(sub), platform::kErrorSuccess);
     const launch::ClientKey key = launch::readClientKey("/p/.wine");
     EXPECT_TRUE(key.keyExists);
     ASSERT_EQ(key.key.size(), 2u);

@@ -3,7 +3,7 @@
 desktop reads back exactly the folder, the name and the program it was given, whatever the folder
 is called. Read back with GLib's own desktop-entry reader, as the desktop's menu reads it.
 
-    MenuEntryTest.py COMMAND LAUNCHER
+    MenuEntryTest.py COMMAND LAUNCHER VERSION
 """
 import os
 import shutil
@@ -17,7 +17,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
-COMMAND, LAUNCHER = sys.argv[1], sys.argv[2]
+COMMAND, LAUNCHER, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
 GROUP = "Desktop Entry"
 
 # Folder names a player may have, with what each tries (bytes: names on Linux are bytes).
@@ -246,6 +246,12 @@ class MenuEntryTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status)
                 self.assertIn(message, result.stderr)
                 self.assertEqual(self.entries(), [])
+
+    def test_version_prints_and_ends_without_writing(self):
+        result = self.run_command(b"--version")
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (0, f"kestrin-launcher-menu-entry {VERSION}\n".encode(), b""))
+        self.assertEqual(self.entries(), [])
 
     def test_without_a_launcher_beside_it_nothing_is_written(self):
         os.remove(self.launcher)

@@ -37,7 +37,7 @@ protected:
         unsigned char data[512];
         std::uint32_t size = sizeof data, type = 0;
         status = RegQueryValueExA(key, name.c_str(), nullptr, &type, data, &size);
-        RegCloseKey(key);
+        CloseReadKey(key);
         return {status, std::string(reinterpret_cast<char *>(data), status ? 0 : size)};
     }
 
@@ -145,7 +145,7 @@ TEST_F(RegTest, TextsReadBackAsWritten)
 TEST_F(RegTest, MissingValueReadsAsTheBlankBuffer)
 {
     createKey(kTestKey);
-    ReadResult result = readValue(kTestKey, "Graphic");
+    store::ReadResult result = readValue(kTestKey, "Graphic");
     ASSERT_TRUE(result.hasValue());
     EXPECT_EQ(result, std::string(255, ' '));
     EXPECT_FALSE(result == "");
@@ -154,7 +154,7 @@ TEST_F(RegTest, MissingValueReadsAsTheBlankBuffer)
 
 TEST_F(RegTest, MissingKeyGivesNoValueWithoutAMessage)
 {
-    ReadResult result = readValue(kTestKey + "\\Nowhere", "Graphic");
+    store::ReadResult result = readValue(kTestKey + "\\Nowhere", "Graphic");
     EXPECT_FALSE(result.hasValue());
     EXPECT_FALSE(result == "0");
     EXPECT_FALSE(result == "");
@@ -301,13 +301,13 @@ TEST_F(RegTest, ReadHandleCannotWriteAndWriteHandleCannotRead)
     ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyRead, &key), 0);
     const unsigned char data[] = "1";
     EXPECT_EQ(RegSetValueExA(key, "x", 0, kRegSz, data, 1), kErrorAccessDenied);
-    RegCloseKey(key);
+    CloseReadKey(key);
     ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kTestSub.c_str(), 0, kKeyWrite, &key), 0);
     EXPECT_EQ(RegSetValueExA(key, "x", 0, kRegSz, data, 1), 0);
     unsigned char buffer[8];
     std::uint32_t size = sizeof buffer;
     EXPECT_EQ(RegQueryValueExA(key, "x", nullptr, nullptr, buffer, &size), kErrorAccessDenied);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), 0);
 }
 
 TEST_F(RegTest, QueryReportsMoreDataAndLeavesTheBufferForAMissingValue)
@@ -327,7 +327,7 @@ TEST_F(RegTest, QueryReportsMoreDataAndLeavesTheBufferForAMissingValue)
                                reinterpret_cast<unsigned char *>(buffer.data()), &size),
               kErrorFileNotFound);
     EXPECT_EQ(buffer, std::string(255, ' '));
-    RegCloseKey(key);
+    CloseReadKey(key);
     // Longer than the buffer: the read gives what the buffer holds, 255 characters.
     EXPECT_EQ(readValue(kTestKey, "Long").text().size(), 255u);
 }
@@ -367,7 +367,7 @@ TEST_F(RegTest, EveryTypeIsKeptAndOnlyTextsAreRead)
                                    reinterpret_cast<unsigned char *>(data.data()), &size),
                   0);
         EXPECT_EQ(data.substr(0, size), queriedData(value));
-        ReadResult read = readValue(kTestKey, value.name);
+        store::ReadResult read = readValue(kTestKey, value.name);
         if (value.type == kRegSz) {
             EXPECT_EQ(read, value.data.substr(0, value.data.find('\0')));
         } else {
@@ -375,7 +375,7 @@ TEST_F(RegTest, EveryTypeIsKeptAndOnlyTextsAreRead)
             EXPECT_EQ(read.status(), kErrorFileNotFound);
         }
     }
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), 0);
     std::vector<std::pair<std::string, std::string>> texts;
     std::size_t others = 0;
     std::string path = kTestKey;
@@ -391,7 +391,7 @@ TEST_F(RegTest, EveryTypeIsKeptAndOnlyTextsAreRead)
     EXPECT_EQ(RegQueryValueExA(key, "Dword", nullptr, &type, nullptr, &size), 0);
     EXPECT_EQ(type, kRegSz);
     EXPECT_EQ(size, queriedData({"", kRegSz, "7"}).size());
-    RegCloseKey(key);
+    CloseReadKey(key);
 }
 
 // One call sets values of every type, creating the key; queried back as each was given.
@@ -409,7 +409,7 @@ TEST_F(RegTest, ValuesOfEveryTypeAreSetTogether)
         EXPECT_EQ(type, value.type);
         EXPECT_EQ(std::string(reinterpret_cast<char *>(data), size), queriedData(value));
     }
-    RegCloseKey(key);
+    CloseReadKey(key);
 }
 
 TEST(RegErrorTextTest, Table)

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(SqliteStoreTest, ReadNeverCreatesTheFile)
 {
-    ReadResult read = readValue(kKey, "Graphic");
+    store::ReadResult read = readValue(kKey, "Graphic");
     EXPECT_FALSE(read.hasValue());
     EXPECT_EQ(read.status(), 2);
     EXPECT_EQ(writeValue(kKey, "Graphic", "1"), 2);
@@ -133,7 +133,7 @@ TEST_F(SqliteStoreTest, ConcurrentWritersBothSucceed)
 TEST_F(SqliteStoreTest, ForeignFileIsReportedAndKept)
 {
     const std::string garbage = writeNonDatabase(storeFile());
-    ReadResult read = readValue(kKey, "Graphic");
+    store::ReadResult read = readValue(kKey, "Graphic");
     EXPECT_FALSE(read.hasValue());
     EXPECT_EQ(read.status(), 1009);
     EXPECT_EQ(createKey(kKey), 1009);
@@ -244,7 +244,8 @@ TEST_F(SqliteStoreTest, ReadOnlyFileRefusesWrites)
             return 12;
         const unsigned char two[] = "2";
         platform::RegStatus status = platform::RegSetValueExA(key, "Graphic", 0, 1, two, 1);
-        platform::RegCloseKey(key);
+        if (platform::RegCloseKey(key))
+            return 17;
         if (status != 5) {
             std::fprintf(stderr, "write to a read-only store gave %d\n", status.code());
             return 13;
@@ -269,12 +270,14 @@ TEST_F(SqliteStoreTest, UnreadableFileAndFolderGiveAccessDenied)
         createKey(kKey);
         chmod(platform::registryStorePath().c_str(), 0);
         setenv(platform::kStoreDirVariable, (folder + "/").c_str(), 1);
-        if (ReadResult read = readValue(kKey, "Graphic"); read.hasValue() || read.status() != 5)
+        if (store::ReadResult read = readValue(kKey, "Graphic");
+            read.hasValue() || read.status() != 5)
             return 20;
         chmod(platform::registryStorePath().c_str(), 0600);
         chmod(folder.c_str(), 0);
         setenv(platform::kStoreDirVariable, (folder + "//").c_str(), 1);
-        if (ReadResult read = readValue(kKey, "Graphic"); read.hasValue() || read.status() != 5)
+        if (store::ReadResult read = readValue(kKey, "Graphic");
+            read.hasValue() || read.status() != 5)
             return 21;
         int result = createKey(kKey) == 5 ? 0 : 22;
         chmod(folder.c_str(), 0700);

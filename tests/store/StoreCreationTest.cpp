@@ -167,7 +167,7 @@ TEST_F(StoreCreationTest, AProcessSeesAStoreMadeAfterItLooked)
         const std::string path = platform::registryStorePath();
         c.plant(path);
         const std::string before = fileBytes(path);
-        ReadResult read = readValue(kKey, "V0");
+        store::ReadResult read = readValue(kKey, "V0");
         EXPECT_FALSE(read.hasValue());
         EXPECT_EQ(read.status(), 2);
         EXPECT_EQ(fileBytes(path), before) << "a read changed the file";

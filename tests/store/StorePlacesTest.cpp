@@ -131,7 +131,7 @@ TEST_F(StorePlacesTest, ForeignDatabasesAndTheirJournalsAreKept)
         c.plant(storeFile());
         const auto before = snapshot(folder);
         EXPECT_EQ(statuses(), "read=1009 create=1009 set=1009\n");
-        ReadResult read = readValue(kKey, "V0");
+        store::ReadResult read = readValue(kKey, "V0");
         EXPECT_FALSE(read.hasValue());
         EXPECT_EQ(read.status(), 1009);
         EXPECT_TRUE(snapshot(folder) == before) << "files in the folder changed";
@@ -195,6 +195,34 @@ TEST_F(StorePlacesTest, DamagedStoresAreSetAsideByteForByte)
     }
 }
 
+// 0 when the store, as children with `env` (null: this process's) reach it, reads as it was and
+// refuses every change with 5, as it must on read-only media.
+int readsButRefusesChanges(const std::vector<std::string> *env)
+{
+    if (runSelf({"--check", "V", "3"}, env).exitCode != 0)
+        return 1;
+    std::string got = runSelf({"--statuses"}, env).out;
+    if (got != "read=0 create=5 set=5\n") {
+        std::fprintf(stderr, "on read-only media: %s", got.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+// Read-only media injected below SQLite and the store (FaultyDisk.h): for every user.
+TEST_F(StorePlacesTest, InjectedReadOnlyMediaReadButRefuseWrites)
+{
+    makeStore();
+    const auto before = snapshot(sandbox.folder());
+    std::vector<std::string> env;
+    for (char **entry = environ; *entry; ++entry)
+        env.emplace_back(*entry);
+    env.push_back(std::string(faultydisk::kReadOnly) + "=1");
+    EXPECT_EQ(readsButRefusesChanges(&env), 0);
+    EXPECT_TRUE(snapshot(sandbox.folder()) == before) << "files in the folder changed";
+}
+
+// The same on a real read-only bind mount (root).
 TEST_F(StorePlacesTest, ReadOnlyMediaReadButRefuseWrites)
 {
     makeStore();
@@ -205,14 +233,7 @@ TEST_F(StorePlacesTest, ReadOnlyMediaReadButRefuseWrites)
                 mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
                       nullptr) != 0)
                 return kNoNamespace;
-            if (runSelf({"--check", "V", "3"}).exitCode != 0)
-                return 1;
-            std::string got = runSelf({"--statuses"}).out;
-            if (got != "read=0 create=5 set=5\n") {
-                std::fprintf(stderr, "on read-only media: %s", got.c_str());
-                return 2;
-            }
-            return 0;
+            return readsButRefusesChanges(nullptr);
         },
         sandbox.folder());
     if (code == kNoNamespace)
@@ -305,7 +326,7 @@ TEST_F(StorePlacesTest, LinkedStoresAndOtherUsersPlacesAreRefused)
         c.change(folder, elsewhere);
         const auto before = snapshot(folder), beforeElsewhere = snapshot(elsewhere);
         EXPECT_EQ(statuses(), "read=5 create=5 set=5\n");
-        ReadResult read = readValue(kKey, "V0");
+        store::ReadResult read = readValue(kKey, "V0");
         EXPECT_FALSE(read.hasValue());
         EXPECT_EQ(read.status(), 5);
         EXPECT_TRUE(snapshot(folder) == before) << "files in the folder changed";
@@ -322,7 +343,7 @@ TEST_F(StorePlacesTest, AStatusKeepsItsReasonWhateverFollows)
     setenv(platform::kStoreDirVariable, folder.c_str(), 1);
     makeStore();
     chmod(folder.c_str(), 0777);
-    ReadResult refused = readValue(kKey, "V0");
+    store::ReadResult refused = readValue(kKey, "V0");
     ASSERT_EQ(refused.status(), 5);
     EXPECT_EQ(refused.status().file(), folder);
     EXPECT_STREQ(refused.status().reason(), "writable by others");

@@ -4,6 +4,7 @@
 #include "platform/registry_sqlite.h"
 #include "platform/registry_sqlite_file.h"
 #include "settings/GameKey.h"
+#include "tests/support/KeyListing.h"
 #include "tests/support/StoreSandbox.h"
 #include "tests/support/StoreTestHelpers.h"
 #include "tests/support/TypedValues.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace platform;
 using namespace storetest;
@@ -39,25 +42,12 @@ std::string line(const std::string &name, std::uint32_t type, const std::string 
 // Each value of the key as a line, in the store's order.
 std::string listing(RegKey root, const char *sub)
 {
-    RegKey key = 0;
-    if (RegStatus status = RegOpenKeyExA(root, sub, 0, kKeyRead, &key))
-        return "open: " + std::to_string(status);
+    std::optional<std::vector<StoredValue>> values = listValues(root, sub);
+    if (!values)
+        return "the key does not open";
     std::string lines;
-    for (std::uint32_t i = 0;; ++i) {
-        char name[256];
-        unsigned char data[256];
-        std::uint32_t length = sizeof name, size = sizeof data, type = 0;
-        RegStatus status = RegEnumValueA(key, i, name, &length, &type, data, &size);
-        if (status == kErrorNoMoreItems)
-            break;
-        if (status) {
-            lines += "listing: " + std::to_string(status);
-            break;
-        }
-        lines += line(std::string(name, length), type,
-                      std::string(reinterpret_cast<const char *>(data), size));
-    }
-    RegCloseKey(key);
+    for (const StoredValue &value : *values)
+        lines += line(value.name, value.type, value.data);
     return lines;
 }
 
@@ -168,7 +158,7 @@ TEST_F(StoreTypesTest, AStoreOfThePreviousVersionOpensWithItsTypes)
         RegKey key = 0;
         ASSERT_EQ(RegOpenKeyExA(kHkeyCurrentUser, kSub, 0, kKeyWrite, &key), 0);
         EXPECT_EQ(RegSetValueExA(key, "Added", 0, kRegDword, dword, 4), 0);
-        RegCloseKey(key);
+        EXPECT_EQ(RegCloseKey(key), 0);
         RegValues now = everyType();
         now.push_back({"Added", kRegDword, std::string("\x01\x00\x00\x00", 4)});
         EXPECT_EQ(runSelf({"--list", kSub}).out, expectedListing(now));

@@ -1,12 +1,12 @@
 #pragma once
-// A full disk and a disk that went bad under the store, for every user. The faults are injected
-// below SQLite, in the system calls that its own file layer (the "unix" VFS) makes and lets a
-// program replace (xSetSystemCall): the store and SQLite above it run unchanged
-// and meet the errors a real disk gives (ENOSPC, EIO), and no mount is needed, so the cases run
-// without root. The tmpfs mounts of the store tests stay, for root, as the check on a real disk;
-// the store's own file calls (its folder, its lock file) meet only those. Read-only media are not
-// here: the store tells them by access(), outside SQLite's file layer, so they stay a read-only
-// mount's (root's) case.
+// A full disk, a disk that went bad and read-only media under the store, for every user. The
+// faults are injected below SQLite, in the system calls that its own file layer (the "unix" VFS)
+// makes and lets a program replace (xSetSystemCall): the store and SQLite above it run unchanged
+// and meet the errors a real disk gives (ENOSPC, EIO, EROFS), and no mount is needed, so the cases
+// run without root. The store asks that layer's access() whether it may write (mayWrite), so it
+// tells injected read-only media as it tells a read-only mount. The tmpfs and read-only mounts of
+// the store tests stay, for root, as the check on a real disk; the store's other file calls (its
+// folder, its lock file) meet only those.
 //
 // A test asks for faults in its own process (fail, heal), or through the environment for the
 // children it starts, which take them in when they start (installFromEnvironment):
@@ -14,6 +14,8 @@
 //                         a write that would grow them past it writes what fits and fails with
 //                         ENOSPC, as a full disk does.
 //   KRL_FAULT_EIO_AT=N    the N-th write of the process, and every one after it, fails with EIO.
+//   KRL_FAULT_READ_ONLY=1 every disk is mounted read-only: a call that would change one fails with
+//                         EROFS, and access() refuses W_OK, as on a read-only mount.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ namespace faultydisk
 
 constexpr const char *kDiskKib = "KRL_FAULT_DISK_KIB";
 constexpr const char *kEioAt = "KRL_FAULT_EIO_AT";
+constexpr const char *kReadOnly = "KRL_FAULT_READ_ONLY";
 
 namespace detail
 {
@@ -40,11 +43,18 @@ struct Faults {
     long long diskBytes = -1;
     long eioAt = 0;
     long writes = 0;
+    bool readOnly = false;
     bool installed = false;
     ssize_t (*write)(int, const void *, size_t) = nullptr;
     ssize_t (*pwrite)(int, const void *, size_t, off_t) = nullptr;
     ssize_t (*pwrite64)(int, const void *, size_t, off_t) = nullptr;
     int (*ftruncate)(int, off_t) = nullptr;
+    int (*access)(const char *, int) = nullptr;
+    int (*open)(const char *, int, int) = nullptr;
+    int (*mkdir)(const char *, mode_t) = nullptr;
+    int (*unlink)(const char *) = nullptr;
+    int (*rmdir)(const char *) = nullptr;
+    int (*fchmod)(int, mode_t) = nullptr;
 };
 
 inline Faults &faults()
@@ -153,6 +163,47 @@ inline int ftruncate(int fd, off_t size)
     return faults().ftruncate(fd, size);
 }
 
+// True, with errno EROFS, when the disks are read-only: what such a disk answers a change.
+inline bool refusedAsReadOnly()
+{
+    if (!faults().readOnly)
+        return false;
+    errno = EROFS;
+    return true;
+}
+
+inline int access(const char *path, int mode)
+{
+    return (mode & W_OK) && refusedAsReadOnly() ? -1 : faults().access(path, mode);
+}
+
+inline int open(const char *path, int flags, int mode)
+{
+    const bool changes = (flags & (O_WRONLY | O_RDWR | O_TRUNC)) ||
+                         ((flags & O_CREAT) && faults().access(path, F_OK) != 0);
+    return changes && refusedAsReadOnly() ? -1 : faults().open(path, flags, mode);
+}
+
+inline int mkdir(const char *path, mode_t mode)
+{
+    return refusedAsReadOnly() ? -1 : faults().mkdir(path, mode);
+}
+
+inline int unlink(const char *path)
+{
+    return refusedAsReadOnly() ? -1 : faults().unlink(path);
+}
+
+inline int rmdir(const char *path)
+{
+    return refusedAsReadOnly() ? -1 : faults().rmdir(path);
+}
+
+inline int fchmod(int fd, mode_t mode)
+{
+    return refusedAsReadOnly() ? -1 : faults().fchmod(fd, mode);
+}
+
 // Puts `replacement` in the place of the file layer's system call `name`, keeping the real one.
 template <typename Call>
 void replace(sqlite3_vfs *vfs, const char *name, Call &real, Call replacement)
@@ -176,16 +227,23 @@ inline void install()
     detail::replace(vfs, "pwrite", f.pwrite, &detail::pwrite);
     detail::replace(vfs, "pwrite64", f.pwrite64, &detail::pwrite64);
     detail::replace(vfs, "ftruncate", f.ftruncate, &detail::ftruncate);
+    detail::replace(vfs, "access", f.access, &detail::access);
+    detail::replace(vfs, "open", f.open, &detail::open);
+    detail::replace(vfs, "mkdir", f.mkdir, &detail::mkdir);
+    detail::replace(vfs, "unlink", f.unlink, &detail::unlink);
+    detail::replace(vfs, "rmdir", f.rmdir, &detail::rmdir);
+    detail::replace(vfs, "fchmod", f.fchmod, &detail::fchmod);
 }
 
 // The faults from now on, in this process: a disk of `diskKib` KiB (-1: as large as it is), EIO
-// from the `eioAt`-th write on (0: never).
-inline void fail(long long diskKib, long eioAt = 0)
+// from the `eioAt`-th write on (0: never), every disk read-only where `readOnly` asks for it.
+inline void fail(long long diskKib, long eioAt = 0, bool readOnly = false)
 {
     install();
     detail::Faults &f = detail::faults();
     f.diskBytes = diskKib < 0 ? -1 : diskKib * 1024;
     f.eioAt = eioAt;
+    f.readOnly = readOnly;
     f.writes = 0;
 }
 
@@ -200,8 +258,10 @@ inline void heal()
 inline void installFromEnvironment()
 {
     const char *disk = std::getenv(kDiskKib), *eio = std::getenv(kEioAt);
-    if (disk || eio)
-        fail(disk ? std::atoll(disk) : -1, eio ? std::atol(eio) : 0);
+    const char *readOnly = std::getenv(kReadOnly);
+    if (disk || eio || readOnly)
+        fail(disk ? std::atoll(disk) : -1, eio ? std::atol(eio) : 0,
+             readOnly && std::atoi(readOnly) != 0);
 }
 
 // What the files of a folder take of its disk, in KiB: a disk of that size has no room left.

@@ -51,7 +51,7 @@ inline std::optional<std::vector<StoredValue>> listValues(platform::RegKey root,
                           std::string(reinterpret_cast<char *>(data.data()), size)});
         ++i;
     }
-    platform::RegCloseKey(key);
+    platform::CloseReadKey(key);
     return values;
 }
 

@@ -3,7 +3,11 @@
 
 #include <ostream>
 
-// Lets test failures show a read result as the text it holds, or as "no value".
+namespace store
+{
+
+// Lets test failures show a read result as the text it holds, or as "no value". In the result's
+// namespace, where the test framework looks for it.
 inline void PrintTo(const ReadResult &result, std::ostream *out)
 {
     if (result.hasValue())
@@ -11,3 +15,5 @@ inline void PrintTo(const ReadResult &result, std::ostream *out)
     else
         *out << "(no value)";
 }
+
+} // namespace store

@@ -34,7 +34,7 @@ extern char **environ;
 namespace storetest
 {
 
-inline ReadResult readValue(const std::string &path, const std::string &name)
+inline store::ReadResult readValue(const std::string &path, const std::string &name)
 {
     std::string copy = path;
     return Reg::ReadKeyValue(copy, name);

@@ -59,6 +59,17 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
+    // Every control the player acts on, by name: the seven buttons, the six options, the two
+    // sliders, the combo and the address box.
+    std::vector<QWidget *> inputControls()
+    {
+        std::vector<QWidget *> found;
+        for (const char *name : {"Command1", "Command2", "Command3", "Command4", "Command5",
+                                 "Command6", "Command7", "Option1", "Option2", "Option3", "Option4",
+                                 "Option5", "Option6", "Slider1", "Slider2", "Combo1", "Text1"})
+            found.push_back(control(name));
+        return found;
+    }
     // A left click on a control of the window by its name.
     void click(const char *name);
 

@@ -30,7 +30,7 @@ void setValue(const std::string &subKey, const std::string &name, std::uint32_t 
                              reinterpret_cast<const unsigned char *>(data.data()),
                              std::uint32_t(data.size())),
               0);
-    RegCloseKey(key);
+    ASSERT_EQ(RegCloseKey(key), 0);
 }
 
 // The keys and values an import of the export must create: the store's, texts as UTF-8 without

@@ -358,7 +358,7 @@ TEST(KrregQueryTest, EachTypeIsShownInRegsNotation)
                                  reinterpret_cast<const unsigned char *>(v.data.data()),
                                  std::uint32_t(v.data.size())),
                   0);
-    RegCloseKey(key);
+    ASSERT_EQ(RegCloseKey(key), 0);
     const QString listing = runKrreg({"query", "HKCU\\Software\\KrlQueryTest"}).out;
     for (const auto &v : values) {
         SCOPED_TRACE(v.name);
@@ -378,7 +378,7 @@ std::optional<std::string> valueData(const char *subKey, const char *name)
     unsigned char data[64];
     std::uint32_t size = sizeof data;
     RegStatus status = RegQueryValueExA(key, name, nullptr, nullptr, data, &size);
-    RegCloseKey(key);
+    CloseReadKey(key);
     if (status)
         return std::nullopt;
     return std::string(reinterpret_cast<char *>(data), size);
@@ -390,11 +390,11 @@ TEST(RegInOneTransactionTest, AFailureAtAnyStepKeepsNothing)
     const char *sub = "Software\\KrlTransactionTest";
     RegKey key = 0;
     ASSERT_EQ(RegCreateKeyA(kHkeyCurrentUser, (std::string(sub) + "\\Child").c_str(), &key), 0);
-    RegCloseKey(key);
+    ASSERT_EQ(RegCloseKey(key), 0);
     ASSERT_EQ(RegCreateKeyA(kHkeyCurrentUser, sub, &key), 0);
     ASSERT_EQ(RegSetValueExA(key, "Kept", 0, 1, reinterpret_cast<const unsigned char *>("1"), 1),
               0);
-    RegCloseKey(key);
+    ASSERT_EQ(RegCloseKey(key), 0);
     // Each call of its own transaction (the key's creation, the tree's deletion) joins the one.
     const auto work = [sub](RegStatus last) {
         return [sub, last] {
@@ -406,7 +406,8 @@ TEST(RegInOneTransactionTest, AFailureAtAnyStepKeepsNothing)
                                             reinterpret_cast<const unsigned char *>("\1\0\0\0"), 4);
             if (!status)
                 status = RegDeleteValueA(made, "Kept");
-            RegCloseKey(made);
+            if (RegStatus closed = RegCloseKey(made); !status)
+                status = closed;
             if (!status)
                 status = RegDeleteTreeA(kHkeyCurrentUser, (std::string(sub) + "\\Child").c_str());
             return status ? status : last;
@@ -418,7 +419,7 @@ TEST(RegInOneTransactionTest, AFailureAtAnyStepKeepsNothing)
     EXPECT_EQ(RegOpenKeyExA(kHkeyCurrentUser, (std::string(sub) + "\\Child").c_str(), 0, kKeyRead,
                             &opened),
               0);
-    RegCloseKey(opened);
+    CloseReadKey(opened);
     EXPECT_FALSE(valueData(sub, "A"));
 
     // Afterwards the store takes changes one by one again, and a transaction that succeeds

@@ -21,7 +21,7 @@
 namespace
 {
 
-ReadResult read(const std::string &name)
+store::ReadResult read(const std::string &name)
 {
     return storetest::readValue(settings::GameKeyPath, name);
 }
@@ -109,7 +109,7 @@ void setValue(const std::string &subKey, const std::string &name, const std::str
                                        reinterpret_cast<const unsigned char *>(data.data()),
                                        std::uint32_t(data.size())),
               0);
-    platform::RegCloseKey(key);
+    ASSERT_EQ(platform::RegCloseKey(key), 0);
 }
 
 const std::string kSubKey = "SOFTWARE\\Halvane Studios\\KestrinRealm";
@@ -162,9 +162,12 @@ TEST_F(KrregTest, AStoreThatCannotBeReadIsReportedNotTakenForEmpty)
         SCOPED_TRACE(args.join(' ').toStdString());
         ToolRun run = runKrreg(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err.toStdString(), "ERROR: The settings store \"" + store +
-                                             "\" is damaged or is not a settings store, and is "
-                                             "left as it is.\n");
+        EXPECT_EQ(run.err.toStdString(),
+                  "ERROR: The settings store \"" + store +
+                      "\" is damaged or is not a settings store, and is left as it is. To start "
+                      "afresh, move it away, to another name or folder: a new store is then made, "
+                      "with the game's settings at their defaults, and the file moved keeps all "
+                      "that it holds.\n");
     }
     EXPECT_FALSE(QFile::exists(out.filePath("out.reg")));
     EXPECT_TRUE(storetest::fileBytes(store) == before);

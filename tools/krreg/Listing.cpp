@@ -1,5 +1,7 @@
 #include "Listing.h"
 
+#include <utility>
+
 using namespace platform;
 
 namespace krreg
@@ -20,10 +22,19 @@ OpenedKey::OpenedKey(const Key &key, std::uint32_t access)
     status_ = RegOpenKeyExA(key.root, key.path.c_str(), 0, access, &handle_);
 }
 
+// A key still open here was only read, or what was done with it failed and was told already: its
+// close has nothing to add.
 OpenedKey::~OpenedKey()
 {
-    if (status_ == 0)
-        RegCloseKey(handle_);
+    if (status_ == 0 && handle_)
+        CloseReadKey(handle_);
+}
+
+RegStatus OpenedKey::close()
+{
+    if (status_ != 0 || !handle_)
+        return kErrorInvalidHandle;
+    return RegCloseKey(std::exchange(handle_, 0));
 }
 
 Listed<Value> OpenedKey::values() const

@@ -31,6 +31,8 @@ public:
     OpenedKey &operator=(const OpenedKey &) = delete;
     platform::RegStatus status() const { return status_; }
     platform::RegKey handle() const { return handle_; }
+    // Closes the key now: after a change, the close's status tells whether the change held.
+    [[nodiscard]] platform::RegStatus close();
 
     Listed<Value> values() const;
     Listed<std::string> subKeys() const;

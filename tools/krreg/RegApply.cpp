@@ -17,8 +17,9 @@ RegStatus applyChanges(const std::vector<Change> &changes)
         switch (change.kind) {
         case Change::Kind::DeleteKey:
         case Change::Kind::CreateKey:
-            if (open)
-                RegCloseKey(std::exchange(open, 0));
+            // The close ends the changes made on the key before: a failure there is theirs.
+            if (open && (status = RegCloseKey(std::exchange(open, 0))))
+                break;
             if (change.kind == Change::Kind::CreateKey)
                 status = RegCreateKeyA(change.key.root, change.key.path.c_str(), &open);
             else if ((status = RegDeleteTreeA(change.key.root, change.key.path.c_str())) ==
@@ -38,8 +39,11 @@ RegStatus applyChanges(const std::vector<Change> &changes)
         if (status)
             break;
     }
-    if (open)
-        RegCloseKey(open);
+    if (open) {
+        const RegStatus closed = RegCloseKey(open);
+        if (!status)
+            status = closed;
+    }
     return status;
 }
 

@@ -122,9 +122,9 @@ int add(const Key &key, const std::optional<std::string> &valueName,
                                 reinterpret_cast<const unsigned char *>(text.data()),
                                 std::uint32_t(text.size()));
     }
-    RegCloseKey(created);
-    if (status)
-        return fail(statusText(status));
+    const RegStatus closed = RegCloseKey(created);
+    if (status || closed)
+        return fail(statusText(status ? status : closed));
     std::cout << "The operation completed successfully.\n";
     return 0;
 }
@@ -152,6 +152,8 @@ int remove(const Key &key, const std::optional<std::string> &valueName, bool for
     // The whole tree in one step, so that a failure leaves all of it.
     RegStatus status = valueName ? RegDeleteValueA(opened.handle(), valueName->c_str())
                                  : RegDeleteTreeA(key.root, key.path.c_str());
+    if (RegStatus closed = opened.close(); !status)
+        status = closed;
     if (status)
         return fail(statusText(status));
     std::cout << "The operation completed successfully.\n";

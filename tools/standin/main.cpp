@@ -19,7 +19,7 @@
 namespace
 {
 
-QString describe(const ReadResult &result)
+QString describe(const store::ReadResult &result)
 {
     if (!result.hasValue())
         return "(no key)";

@@ -46,7 +46,7 @@ std::string gameKeyState()
         return "none";
     if (status != platform::kErrorSuccess)
         return "error " + std::to_string(status);
-    platform::RegCloseKey(key);
+    platform::CloseReadKey(key);
     std::map<std::string, std::string> held =
         storetest::valueTexts(platform::kHkeyLocalMachine, kSubKey).value_or(decltype(held){});
     const auto &defaults = settings::FirstRunDefaults();
@@ -124,7 +124,7 @@ int playMain(const std::string &address)
     std::printf("Play=%s\n", unload ? "unload" : "stay");
     for (const std::string *name : {&settings::Server1, &settings::Server3}) {
         // No value is a key that cannot be opened; the read's blanks, a value that is not set.
-        ReadResult read = settings::GameKey().read(*name);
+        store::ReadResult read = settings::GameKey().read(*name);
         const std::string text = !read.hasValue()                       ? "(no key)"
                                  : read.text() == std::string(255, ' ') ? "(not set)"
                                                                         : read.text();
