@@ -21,6 +21,8 @@ namespace
 {
 
 constexpr const char *kColoursKey = "Control Panel\\Colors";
+constexpr const char *kSessionColoursKey =
+    "Software\\Wine\\Temporary System Parameters\\Control Panel\\Colors";
 
 // The user's colour scheme set from a .reg file of tests/support, value by value as Windows sets
 // a scheme; the values that were there are put back when the object goes.
@@ -62,6 +64,16 @@ public:
     {
         for (const auto &[valueName, text] : saved_)
             set(valueName, text);
+        // SetSysColors keeps what it sets in Wine's key for the session, where every program
+        // started later takes it before the user's scheme: a later test's scheme would not be
+        // seen while this wineserver runs.
+        HKEY session;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSessionColoursKey, 0, KEY_SET_VALUE, &session) ==
+            ERROR_SUCCESS) {
+            for (const auto &entry : saved_)
+                RegDeleteValueA(session, entry.first.c_str());
+            RegCloseKey(session);
+        }
     }
     int values() const { return values_; }
     // A colour as the registry held it before, "r g b".
@@ -184,6 +196,21 @@ protected:
         ADD_FAILURE() << name << " has no text";
         return {};
     }
+    // What the screen shows of some texts, for a failure's message: a caption in purple or in the
+    // button text tells which colours the launcher decided on.
+    std::string stateOf(std::initializer_list<const char *> names)
+    {
+        char line[160];
+        std::string state;
+        for (const char *name : names) {
+            Ink ink = inkOf(name);
+            std::snprintf(line, sizeof line, "%s: ink %06lx on %06lx (%d pixels); ", name,
+                          static_cast<unsigned long>(ink.ink),
+                          static_cast<unsigned long>(ink.ground), ink.pixels);
+            state += line;
+        }
+        return state;
+    }
 
     StoreSandbox store;
     ClientFolder folder;
@@ -215,7 +242,7 @@ TEST_F(Form1ContrastTest, EveryTextReadsUnderTheHighContrastSchemes)
 // window draws in the system's colours at once, and in its own again once they are back.
 TEST_F(Form1ContrastTest, TheWindowTakesUpColoursThatChangeWhileItRuns)
 {
-    ColourScheme colours; // put back whatever the launcher's change leaves in the registry
+    ColourScheme colours; // takes away what the launcher's change leaves for the session
     start();
     // The colours the launcher started with: the registry's, not this process's, which may have
     // taken them in under another scheme.
@@ -227,21 +254,22 @@ TEST_F(Form1ContrastTest, TheWindowTakesUpColoursThatChangeWhileItRuns)
     ASSERT_TRUE(hook.ok());
     const UINT setColours = RegisterWindowMessageA("KrlWitnessSysColors");
 
+    // Wine repaints every window once more after the launcher's own repaint, and a text being
+    // repainted is blank on the screen for a moment: each wait is for all that it checks, seen
+    // together, so that a text caught between its erase and its glyphs is looked at again.
     PostMessageA(launcher->window(), setColours, RGB(0, 0, 0), RGB(255, 255, 255));
     EXPECT_TRUE(waitUntil([&] {
-        Ink caption = inkOf("Frame2"), option = inkOf("Option1");
+        Ink caption = inkOf("Frame2"), option = inkOf("Option1"), address = inkOf("Text1");
         return caption.ink == RGB(255, 255, 255) && caption.ground == RGB(0, 0, 0) &&
-               option.ink == RGB(255, 255, 255);
-    })) << std::hex
-        << inkOf("Frame2").ink;
-    EXPECT_GE(inkOf("Text1").contrast(), app::MinimumTextContrast);
+               option.ink == RGB(255, 255, 255) && address.pixels > 8 &&
+               address.contrast() >= app::MinimumTextContrast;
+    })) << stateOf({"Frame2", "Option1", "Text1"});
 
     PostMessageA(launcher->window(), setColours, face, text);
     EXPECT_TRUE(waitUntil([&] {
         return inkOf("Frame2").ink == purple && inkOf("Text1").ink == RGB(255, 0, 0) &&
                inkOf("Option1").ink == RGB(0, 0, 0);
-    })) << std::hex
-        << inkOf("Frame2").ink << " on " << inkOf("Frame2").ground;
+    })) << stateOf({"Frame2", "Option1", "Text1"});
 }
 
 } // namespace
