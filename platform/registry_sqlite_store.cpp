@@ -99,6 +99,11 @@ std::int32_t statusOf(int rc, int systemErrno)
 
 SqliteStore &SqliteStore::instance()
 {
+    // The store's full check runs on a thread of its own while the main thread reads: SQLite's
+    // memory statistics would make each allocation of either wait for the other's. Set before
+    // SQLite's first use in the process (and refused, harmlessly, after it).
+    static const int noStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)noStatistics;
     static SqliteStore store;
     return store;
 }
