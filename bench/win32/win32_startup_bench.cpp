@@ -12,7 +12,8 @@
 //
 // KRL_COMPARE names another build of the launcher (a Windows or a Unix path), to measure a change
 // against the build before it: it takes the place of Wine's programs in the rotation, and the
-// bench reports the launcher against it.
+// bench reports the launcher against it. KRL_COMPARE_CLASS gives its window's class when it is
+// not the launcher's (another build of a reference window).
 #include "platform/win32.h"
 
 #include <algorithm>
@@ -152,7 +153,9 @@ int main(int argc, char **argv)
         {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}}};
     const char *compared = std::getenv("KRL_COMPARE");
     if (compared) {
-        programs.push_back({"KRL_COMPARE's", compared, "KestrinLauncherForm1", {}, {}});
+        const char *windowClass = std::getenv("KRL_COMPARE_CLASS");
+        programs.push_back(
+            {"KRL_COMPARE's", compared, windowClass ? windowClass : "KestrinLauncherForm1", {}, {}});
     } else {
         programs.push_back(
             {"regedit", std::string(windows) + "\\regedit.exe", "RegEdit_RegEdit", {}, {}, true});
