@@ -154,8 +154,11 @@ int main(int argc, char **argv)
     const char *compared = std::getenv("KRL_COMPARE");
     if (compared) {
         const char *windowClass = std::getenv("KRL_COMPARE_CLASS");
-        programs.push_back(
-            {"KRL_COMPARE's", compared, windowClass ? windowClass : "KestrinLauncherForm1", {}, {}});
+        programs.push_back({"KRL_COMPARE's",
+                            compared,
+                            windowClass ? windowClass : "KestrinLauncherForm1",
+                            {},
+                            {}});
     } else {
         programs.push_back(
             {"regedit", std::string(windows) + "\\regedit.exe", "RegEdit_RegEdit", {}, {}, true});
