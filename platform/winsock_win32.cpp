@@ -19,18 +19,9 @@ const Winsock *winsock()
             function = libraryEntry<std::remove_reference_t<decltype(function)>>(library, name);
             complete = complete && function;
         };
-        take(functions.WSAStartup, "WSAStartup");
-        take(functions.WSACleanup, "WSACleanup");
-        take(functions.WSAGetLastError, "WSAGetLastError");
-        take(functions.gethostbyname, "gethostbyname");
-        take(functions.inet_addr, "inet_addr");
-        take(functions.htons, "htons");
-        take(functions.socket, "socket");
-        take(functions.closesocket, "closesocket");
-        take(functions.connect, "connect");
-        take(functions.WSAAsyncSelect, "WSAAsyncSelect");
-        take(functions.WSAAsyncGetHostByName, "WSAAsyncGetHostByName");
-        take(functions.WSACancelAsyncRequest, "WSACancelAsyncRequest");
+#define KRL_WINSOCK_TAKE(name) take(functions.name, #name)
+        KRL_WINSOCK_FUNCTIONS(KRL_WINSOCK_TAKE)
+#undef KRL_WINSOCK_TAKE
         return complete ? &functions : nullptr;
     }();
     return loaded;

@@ -8,19 +8,26 @@
 namespace platform
 {
 
+// What the launcher uses of the library, each function under its own name; the list is written
+// once, for the table below and for its loading.
+#define KRL_WINSOCK_FUNCTIONS(function)                                                            \
+    function(WSAStartup);                                                                          \
+    function(WSACleanup);                                                                          \
+    function(WSAGetLastError);                                                                     \
+    function(gethostbyname);                                                                       \
+    function(inet_addr);                                                                           \
+    function(htons);                                                                               \
+    function(socket);                                                                              \
+    function(closesocket);                                                                         \
+    function(connect);                                                                             \
+    function(WSAAsyncSelect);                                                                      \
+    function(WSAAsyncGetHostByName);                                                               \
+    function(WSACancelAsyncRequest);
+
 struct Winsock {
-    decltype(&::WSAStartup) WSAStartup;
-    decltype(&::WSACleanup) WSACleanup;
-    decltype(&::WSAGetLastError) WSAGetLastError;
-    decltype(&::gethostbyname) gethostbyname;
-    decltype(&::inet_addr) inet_addr;
-    decltype(&::htons) htons;
-    decltype(&::socket) socket;
-    decltype(&::closesocket) closesocket;
-    decltype(&::connect) connect;
-    decltype(&::WSAAsyncSelect) WSAAsyncSelect;
-    decltype(&::WSAAsyncGetHostByName) WSAAsyncGetHostByName;
-    decltype(&::WSACancelAsyncRequest) WSACancelAsyncRequest;
+#define KRL_WINSOCK_MEMBER(name) decltype(&::name) name
+    KRL_WINSOCK_FUNCTIONS(KRL_WINSOCK_MEMBER)
+#undef KRL_WINSOCK_MEMBER
 };
 
 // The library's functions, loaded at the first call; null when the library or one of them
