@@ -40,6 +40,10 @@ bool Load(const LoadSteps &steps, const WindowFinder &findWindow)
     steps.StartStatusProbe();
     steps.FillServerAddressBox();
     steps.PointWebPanes();
+    // The store's reads keep their first connection until the first frame is out: the full
+    // check's result, a damaged store set aside among them, is taken in after it
+    // (FinishStoreCheck), whenever the check ends, or by a write before, which waits for it.
+    platform::holdStoreCheckUntilFinished();
     launch::TakeInHandedBackSettings();
     TellStoreState(steps.showMessage, settings::GameKey().firstRun());
     return true;

@@ -18,7 +18,6 @@
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "launch/WineWarmUp.h"
-#include "platform/storefile.h"
 #include "platform/visualstyles.h"
 #include "store/Reg.h"
 
@@ -166,9 +165,6 @@ void Form1::connectHandlers()
 
 bool Form1::Load()
 {
-    // The store's reads keep their first connection until the first frame is out; the check's
-    // result is taken in after it (FinishStoreCheck), or by a write before.
-    platform::holdStoreCheckUntilFinished();
     return app::Load({[](const app::Message &message) { app::ShowMessage(message); },
                       [this] { statusPanel_->StartStatusProbe(); },
                       [this] { statusPanel_->FillServerAddressBox(); },
