@@ -5,7 +5,11 @@
 // Last, cold Play as the player meets it: Wine warmed as the launcher does once its window shows,
 // Play pressed 2 s later or at once, timed until the client's window shows.
 //
-//   build/bench/wine_play_bench [runs]      (on an X display; default 10 runs of each)
+//   build/bench/wine_play_bench [runs [parts]]   (on an X display; default 10 runs of each)
+//
+// `parts` names what is measured, by any of the words warm, cold and player (default all three),
+// so that two builds can be compared part by part in runs of their own; KRL_WINE_BRIDGE, when
+// set, names the bridge to play through instead of the one built beside the bench.
 //
 // The prefix is build/bench/wineprefix, made on the first run (not timed).
 #include "Harness.h"
@@ -160,6 +164,7 @@ struct Bench {
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    const std::string parts = argc > 2 ? argv[2] : "warm cold player";
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "wine_play_bench needs an X display\n");
         return 2;
@@ -171,7 +176,7 @@ int main(int argc, char **argv)
     fs::create_directories(work / "store");
     fs::copy_file(KRL_WINSTANDIN_PATH, bench.folder / "VKR.exe");
     setenv("KRL_STORE_DIR", (work / "store").c_str(), 1);
-    setenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH, 1);
+    setenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH, 0);
     setenv("KRL_STANDIN_REPORT", bench.report.c_str(), 1);
     setenv("KRL_STANDIN_EXIT_MS", "0", 1);
     setenv("WINEPREFIX", KRL_BENCH_PREFIX, 1);
@@ -190,6 +195,8 @@ int main(int argc, char **argv)
     fs::current_path(bench.folder);
 
     for (bool cold : {false, true}) {
+        if (parts.find(cold ? "cold" : "warm") == std::string::npos)
+            continue;
         std::vector<double> started[2], read[2];
         if (!cold) { // a server kept running, and one Play untimed to bring up Wine's desktop
             run("wineserver -p"); // a server already running serves as well
@@ -225,7 +232,8 @@ int main(int argc, char **argv)
     // had gone by then.
     setenv("KRL_STANDIN_EXIT_MS", "2000", 1);
     for (int pressAfterMs : {2000, 0})
-        bench.playerCold(runs, std::chrono::milliseconds(pressAfterMs));
+        if (parts.find("player") != std::string::npos)
+            bench.playerCold(runs, std::chrono::milliseconds(pressAfterMs));
     run("wineserver -k 2>/dev/null");
     fs::current_path(work.parent_path());
     fs::remove_all(work);
