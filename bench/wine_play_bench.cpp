@@ -63,6 +63,8 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 }
 
 using Clock = std::chrono::steady_clock;
+// When Play is pressed after the window shows, as a player does at the soonest.
+constexpr std::chrono::milliseconds kPressAfter(2000);
 double msSince(Clock::time_point began)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
@@ -95,17 +97,32 @@ void startThroughBridge()
 struct Bench {
     fs::path folder, report;
 
+    // How a run starts the client.
+    enum Kind { WineStart, BridgeAlone, BridgeStandingBy, Kinds };
+
     // One Play: the time until the client's process runs (the bridge has answered, or start.exe
     // has returned), and until the client has read the key. The client ends at once after.
-    std::pair<double, double> play(bool throughBridge)
+    // Through the bridge standing by, the launcher's warm-up has started it as the window showed
+    // and Play is pressed kPressAfter later; alone, Play starts the bridge.
+    std::pair<double, double> play(Kind kind)
     {
         fs::remove(report);
         fs::remove(launch::handBackFilePath());
+        std::optional<launch::WineWarmUp> warmUp;
+        if (kind == BridgeStandingBy) {
+            warmUp.emplace("VKR.exe");
+            if (!warmUp->offeredBridge()) {
+                std::fprintf(stderr, "the warm-up offered no bridge\n");
+                std::exit(1);
+            }
+            std::this_thread::sleep_for(kPressAfter);
+            warmUp->keep();
+        }
         const Clock::time_point began = Clock::now();
-        if (throughBridge)
-            startThroughBridge();
-        else
+        if (kind == WineStart)
             wineStart();
+        else
+            startThroughBridge();
         const double started = msSince(began);
         if (!waitUntil([&] { return fs::exists(report); }, 60000)) {
             std::fprintf(stderr, "the client did not report\n");
@@ -194,37 +211,46 @@ int main(int argc, char **argv)
     }
     fs::current_path(bench.folder);
 
+    const char *const kindNames[Bench::Kinds] = {"wine start /max VKR.exe alone",
+                                                 "Play, the bridge started at the press",
+                                                 "Play, the bridge standing by"};
     for (bool cold : {false, true}) {
         if (parts.find(cold ? "cold" : "warm") == std::string::npos)
             continue;
-        std::vector<double> started[2], read[2];
+        // Cold, no warm-up has run: as the player meets it, below.
+        const int kinds = cold ? Bench::BridgeStandingBy : Bench::Kinds;
+        std::vector<double> started[Bench::Kinds], read[Bench::Kinds];
         if (!cold) { // a server kept running, and one Play untimed to bring up Wine's desktop
             run("wineserver -p"); // a server already running serves as well
-            bench.play(true);
+            bench.play(Bench::BridgeAlone);
             bench.settle();
         }
-        for (int i = 0; i < runs * 2; ++i) {
-            const bool throughBridge = i % 2 == 0;
+        for (int i = 0; i < runs * kinds; ++i) {
+            const auto kind = static_cast<Bench::Kind>(i % kinds);
             if (cold)
                 run("wineserver -k 2>/dev/null; wineserver -w");
-            auto [toStart, toRead] = bench.play(throughBridge);
-            started[throughBridge].push_back(toStart);
-            read[throughBridge].push_back(toRead);
+            auto [toStart, toRead] = bench.play(kind);
+            started[kind].push_back(toStart);
+            read[kind].push_back(toRead);
             bench.settle();
         }
-        std::printf("%s, %d runs of each\n",
-                    cold ? "cold (no wineserver)" : "warm (wineserver running)", runs);
+        std::printf("%s, %d runs of each (Play pressed %lld ms after the window shows)\n",
+                    cold ? "cold (no wineserver)" : "warm (wineserver running)", runs,
+                    static_cast<long long>(kPressAfter.count()));
         for (bool client : {false, true}) {
             auto &samples = client ? read : started;
-            Timing bridge = summarise(samples[1]), start = summarise(samples[0]);
             std::printf(client ? " until the client has read its settings\n"
                                : " until the client's process runs\n");
-            report("  Play through the bridge (key handed over)", bridge);
-            report("  wine start /max VKR.exe alone", start);
-            std::printf("  ratio of the medians: %.2f", bridge.median / start.median);
-            if (!client)
-                std::printf(" (target: %s)", cold ? "0.5 at most" : "0.35 at most");
-            std::printf("\n");
+            const Timing start = summarise(samples[Bench::WineStart]);
+            report(kindNames[Bench::WineStart], start);
+            for (int kind = Bench::BridgeAlone; kind < kinds; ++kind) {
+                const Timing bridge = summarise(samples[kind]);
+                report(kindNames[kind], bridge);
+                std::printf("    ratio of the medians: %.2f", bridge.median / start.median);
+                if (!client && kind == kinds - 1)
+                    std::printf(" (target: %s)", cold ? "0.5 at most" : "0.35 at most");
+                std::printf("\n");
+            }
         }
     }
     // The client's window stays up long enough to be seen whenever the start has returned:

@@ -14,6 +14,8 @@ struct WineSetup {
     std::string prefix;                   // empty: Wine's default
     std::string madeIn;                   // the prefix's folder, Wine's default one included
     std::vector<std::string> environment; // for Wine and the client
+
+    bool operator==(const WineSetup &) const = default;
 };
 
 // Wine, the bridge and the prefix for `program` in the working folder.

@@ -62,6 +62,10 @@ public:
     // Throws PlatformError "run argv...: reason" when it cannot be started.
     TalkingChild(const std::vector<std::string> &argv, const std::vector<std::string> &env, int err,
                  std::string message);
+    // Started now and handed its message later (hand): until then its input stays open, and
+    // empty.
+    TalkingChild(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                 int err);
     ~TalkingChild();
     TalkingChild(const TalkingChild &) = delete;
     TalkingChild &operator=(const TalkingChild &) = delete;
@@ -70,6 +74,8 @@ public:
     // it once all is sent, or when the child has closed it), notes whether the child has ended,
     // then reads what it answered meanwhile.
     void exchange(std::chrono::milliseconds wait);
+    // The message, for a child started without one.
+    void hand(std::string message);
     pid_t pid() const { return pid_; }
     const std::string &answer() const { return answer_; }
     // The child's wait status once it has ended; nothing while it runs.
@@ -84,7 +90,7 @@ private:
     pid_t pid_ = 0;
     std::string message_, answer_;
     std::size_t sent_ = 0;
-    bool outputOpen_ = true;
+    bool outputOpen_ = true, handed_ = true;
     std::optional<int> status_;
 };
 
