@@ -54,8 +54,9 @@ struct Spawned {
                                  std::chrono::milliseconds limit);
 
 // A child that is handed a message on its standard input while what it answers on its standard
-// output is read, both without blocking. Reaped in the background, when it has not ended while it
-// was watched, so that it never stays behind as a zombie.
+// output is read, both without blocking; a write to a child that has gone fails quietly, from any
+// thread. Reaped in the background, when it has not ended while it was watched, so that it never
+// stays behind as a zombie.
 class TalkingChild
 {
 public:
@@ -85,7 +86,6 @@ private:
     void send();
     void receive();
 
-    SigpipeBlocked sigpipeBlocked_;
     Pipe input_, output_;
     pid_t pid_ = 0;
     std::string message_, answer_;

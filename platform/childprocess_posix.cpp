@@ -187,6 +187,9 @@ void TalkingChild::send()
 {
     if (input_.write < 0 || !handed_)
         return;
+    // Blocked around the write alone, in whichever thread it is: a child started by one thread
+    // may be handed its message by another.
+    const SigpipeBlocked sigpipeBlocked;
     ssize_t put = write(input_.write, message_.data() + sent_, message_.size() - sent_);
     if (put > 0)
         sent_ += std::size_t(put);
