@@ -1,7 +1,10 @@
 // Play of a Windows client: through the Wine bridge (the launcher's own code, with the key's
 // values handed over and written) against `wine start /max VKR.exe` alone (which hands the client
-// nothing), warm (a wineserver running) and cold (none), in alternating runs. A run lasts from
-// the start until the client has read its settings: the Windows stand-in writes its report then.
+// nothing), warm (a wineserver running) and cold (none), in alternating runs. Warm, Play goes
+// both ways: through the bridge that the launcher's warm-up started as its window showed, Play
+// pressed 2 s later, and through a bridge started at the press (Play before the warm-up has got
+// that far). A run lasts from the press until the client has read its settings: the Windows
+// stand-in writes its report then.
 // Last, cold Play as the player meets it: Wine warmed as the launcher does once its window shows,
 // Play pressed 2 s later or at once, timed until the client's window shows.
 //
