@@ -10,7 +10,8 @@
 //
 //   build/bench/wine_play_bench [runs [parts]]   (on an X display; default 10 runs of each)
 //
-// `parts` names what is measured, by any of the words warm, cold and player (default all three),
+// `parts` names what is measured, by any of the words warm, cold, kept (warm, with the Wine kept
+// with the client folder) and player (default all but kept),
 // so that two builds can be compared part by part in runs of their own; KRL_WINE_BRIDGE, when
 // set, names the bridge to play through instead of the one built beside the bench.
 //
@@ -18,7 +19,9 @@
 #include "Harness.h"
 #include "bench/StoreSetUp.h"
 #include "launch/ClientStart.h"
+#include "launch/WineSetup.h"
 #include "launch/WineWarmUp.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
 #include "settings/GameKey.h"
@@ -217,9 +220,13 @@ int main(int argc, char **argv)
     const char *const kindNames[Bench::Kinds] = {"wine start /max VKR.exe alone",
                                                  "Play, the bridge started at the press",
                                                  "Play, the bridge standing by"};
-    for (bool cold : {false, true}) {
-        if (parts.find(cold ? "cold" : "warm") == std::string::npos)
+    for (const std::string part : {"warm", "cold", "kept"}) {
+        if (parts.find(part) == std::string::npos)
             continue;
+        const bool cold = part == "cold";
+        // Warm again, with the Wine kept with the client folder, as the chooser keeps a game
+        // manager's: Play checks that it runs the bridge before it takes it.
+        launch::setChosenWine(part == "kept" ? platform::findOnPath("wine") : "");
         // Cold, no warm-up has run: as the player meets it, below.
         const int kinds = cold ? Bench::BridgeStandingBy : Bench::Kinds;
         std::vector<double> started[Bench::Kinds], read[Bench::Kinds];
@@ -237,9 +244,13 @@ int main(int argc, char **argv)
             read[kind].push_back(toRead);
             bench.settle();
         }
-        std::printf("%s, %d runs of each (Play pressed %lld ms after the window shows)\n",
-                    cold ? "cold (no wineserver)" : "warm (wineserver running)", runs,
-                    static_cast<long long>(kPressAfter.count()));
+        if (cold)
+            std::printf("cold (no wineserver, no warm-up), %d runs of each\n", runs);
+        else
+            std::printf("warm (wineserver running)%s, %d runs of each; the warm-up's bridge "
+                        "started as the window showed, Play pressed %lld ms later\n",
+                        part == "kept" ? ", the Wine kept with the client folder" : "", runs,
+                        static_cast<long long>(kPressAfter.count()));
         for (bool client : {false, true}) {
             auto &samples = client ? read : started;
             std::printf(client ? " until the client has read its settings\n"
@@ -256,6 +267,7 @@ int main(int argc, char **argv)
             }
         }
     }
+    launch::setChosenWine({});
     // The client's window stays up long enough to be seen whenever the start has returned:
     // `start` may return only once the client is idle, its window shown, and under load 300 ms
     // had gone by then.
