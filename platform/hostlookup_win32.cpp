@@ -1,23 +1,27 @@
 #include "hostlookup.h"
-#include "win32.h"
+#include "winsock_win32.h"
 
 namespace platform
 {
 
 void socketLibraryStartup()
 {
-    WSADATA reply;
-    WSAStartup(0x0010, &reply);
+    if (const Winsock *library = winsock()) {
+        WSADATA reply;
+        library->WSAStartup(0x0010, &reply);
+    }
 }
 
 void socketLibraryCleanup()
 {
-    WSACleanup();
+    if (const Winsock *library = winsock())
+        library->WSACleanup();
 }
 
 std::optional<HostEntry> lookupHost(const std::string &hostName)
 {
-    const hostent *found = gethostbyname(hostName.c_str());
+    const Winsock *library = winsock();
+    const hostent *found = library ? library->gethostbyname(hostName.c_str()) : nullptr;
     if (!found)
         return std::nullopt;
     HostEntry entry;

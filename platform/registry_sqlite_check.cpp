@@ -118,9 +118,15 @@ RegStatus SqliteStore::connectToWrite(bool create)
     return status;
 }
 
+void holdStoreCheckUntilFinished()
+{
+    SqliteStore::instance().holdCheckResult(true);
+}
+
 bool finishStoreCheck()
 {
     SqliteStore &store = SqliteStore::instance();
+    store.holdCheckResult(false);
     // Connected anew, a file that failed is checked in full, and so set aside.
     if (store.awaitCheck() != kErrorSuccess)
         (void)store.connect(false);

@@ -17,30 +17,37 @@
 namespace platform
 {
 
-const char *const kStoreSchema = R"sql(
-CREATE TABLE IF NOT EXISTS keys(
-    id INTEGER PRIMARY KEY,
-    root INTEGER NOT NULL,
-    path TEXT NOT NULL COLLATE NOCASE,
-    parent INTEGER,
-    name TEXT NOT NULL COLLATE NOCASE,
-    UNIQUE(root, path));
-CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, name);
-CREATE TABLE IF NOT EXISTS vals(
-    key INTEGER NOT NULL,
-    name TEXT NOT NULL COLLATE NOCASE,
-    type INTEGER NOT NULL,
-    data BLOB NOT NULL,
-    PRIMARY KEY(key, name)) WITHOUT ROWID;
-INSERT OR IGNORE INTO keys(id, root, path, parent, name) VALUES
-    (1, 2147483648, '', NULL, 'HKEY_CLASSES_ROOT'),
-    (2, 2147483649, '', NULL, 'HKEY_CURRENT_USER'),
-    (3, 2147483650, '', NULL, 'HKEY_LOCAL_MACHINE'),
-    (4, 2147483651, '', NULL, 'HKEY_USERS'),
-    (5, 2147483652, '', NULL, 'HKEY_PERFORMANCE_DATA'),
-    (6, 2147483653, '', NULL, 'HKEY_CURRENT_CONFIG'),
-    (7, 2147483654, '', NULL, 'HKEY_DYN_DATA');
-)sql";
+// Each table and index once, from its name on: the schema creates them, and SQLite records each
+// statement's text from there on, which the schema check compares with the file's record. The
+// texts are what every store holds, to the byte: an edit makes every store foreign.
+#define KRL_KEYS_TABLE                                                                             \
+    "keys(\n"                                                                                      \
+    "    id INTEGER PRIMARY KEY,\n"                                                                \
+    "    root INTEGER NOT NULL,\n"                                                                 \
+    "    path TEXT NOT NULL COLLATE NOCASE,\n"                                                     \
+    "    parent INTEGER,\n"                                                                        \
+    "    name TEXT NOT NULL COLLATE NOCASE,\n"                                                     \
+    "    UNIQUE(root, path))"
+#define KRL_KEYS_BY_PARENT_INDEX "keys_by_parent ON keys(parent, name)"
+#define KRL_VALS_TABLE                                                                             \
+    "vals(\n"                                                                                      \
+    "    key INTEGER NOT NULL,\n"                                                                  \
+    "    name TEXT NOT NULL COLLATE NOCASE,\n"                                                     \
+    "    type INTEGER NOT NULL,\n"                                                                 \
+    "    data BLOB NOT NULL,\n"                                                                    \
+    "    PRIMARY KEY(key, name)) WITHOUT ROWID"
+
+const char *const kStoreSchema = "\nCREATE TABLE IF NOT EXISTS " KRL_KEYS_TABLE ";\n"
+                                 "CREATE INDEX IF NOT EXISTS " KRL_KEYS_BY_PARENT_INDEX ";\n"
+                                 "CREATE TABLE IF NOT EXISTS " KRL_VALS_TABLE ";\n"
+                                 "INSERT OR IGNORE INTO keys(id, root, path, parent, name) VALUES\n"
+                                 "    (1, 2147483648, '', NULL, 'HKEY_CLASSES_ROOT'),\n"
+                                 "    (2, 2147483649, '', NULL, 'HKEY_CURRENT_USER'),\n"
+                                 "    (3, 2147483650, '', NULL, 'HKEY_LOCAL_MACHINE'),\n"
+                                 "    (4, 2147483651, '', NULL, 'HKEY_USERS'),\n"
+                                 "    (5, 2147483652, '', NULL, 'HKEY_PERFORMANCE_DATA'),\n"
+                                 "    (6, 2147483653, '', NULL, 'HKEY_CURRENT_CONFIG'),\n"
+                                 "    (7, 2147483654, '', NULL, 'HKEY_DYN_DATA');\n";
 
 namespace
 {
@@ -89,17 +96,17 @@ std::optional<SchemaRows> schemaOf(sqlite3 *db)
     return rows;
 }
 
-// The schema as SQLite records it, made once in memory from kStoreSchema.
+// The schema as SQLite records kStoreSchema (sorted by type and name, as schemaOf reads it): the
+// statements' texts without IF NOT EXISTS, and the index that UNIQUE makes, which has no text.
+// Written here rather than made by running the schema in an in-memory database, which took a
+// quarter of a millisecond of the launcher's start.
 const SchemaRows &referenceSchema()
 {
-    static const SchemaRows rows = [] {
-        sqlite3 *db = nullptr;
-        sqlite3_open(":memory:", &db);
-        sqlite3_exec(db, kStoreSchema, nullptr, nullptr, nullptr);
-        std::optional<SchemaRows> made = schemaOf(db);
-        sqlite3_close(db);
-        return made.value_or(SchemaRows{});
-    }();
+    static const SchemaRows rows = {
+        {"index", "keys_by_parent", "keys", "CREATE INDEX " KRL_KEYS_BY_PARENT_INDEX},
+        {"index", "sqlite_autoindex_keys_1", "keys", ""},
+        {"table", "keys", "keys", "CREATE TABLE " KRL_KEYS_TABLE},
+        {"table", "vals", "vals", "CREATE TABLE " KRL_VALS_TABLE}};
     return rows;
 }
 

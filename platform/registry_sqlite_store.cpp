@@ -111,8 +111,9 @@ SqliteStore &SqliteStore::instance()
 RegStatus SqliteStore::connect(bool create)
 {
     std::string path = registryStorePath();
-    // A full check that has ended is taken in: the connection is made anew after it.
-    if (fullCheck_.valid() &&
+    // A full check that has ended is taken in: the connection is made anew after it. While the
+    // launcher starts, that waits until its first frame is out.
+    if (fullCheck_.valid() && !holdCheckResult_ &&
         fullCheck_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         (void)awaitCheck();
     if (db_ && path == path_ && stillTheFile(path)) {

@@ -59,6 +59,9 @@ public:
     // writing; one that failed it is checked in full by the next connect, and set aside. 0 when it
     // passed, or when there was none to wait for.
     [[nodiscard]] RegStatus awaitCheck();
+    // Reads keep the connection that the check was started beside until finishStoreCheck, even
+    // once the check has ended; writes still wait for it and take it in.
+    void holdCheckResult(bool hold) { holdCheckResult_ = hold; }
 
     sqlite3 *db() const { return db_; }
     bool readOnly() const { return readOnly_; }
@@ -98,6 +101,7 @@ private:
     std::future<RegStatus> fullCheck_;     // valid while a full check runs or is not yet waited for
     std::pair<dev_t, ino_t> distrusted_{}; // a file found damaged: checked in full before use
     std::pair<dev_t, ino_t> checked_{};    // a file that passed the full check on the thread
+    bool holdCheckResult_ = false;         // see holdCheckResult()
 };
 
 class SqliteStore::Statement

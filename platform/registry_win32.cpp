@@ -129,6 +129,8 @@ std::optional<StoreSetAside> takeStoreSetAside()
     return std::nullopt;
 }
 
+void holdStoreCheckUntilFinished() {}
+
 bool finishStoreCheck()
 {
     return false; // the system registry checks itself

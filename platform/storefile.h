@@ -41,6 +41,10 @@ struct StoreSetAside {
 // The store that this process set aside, handed out once: the first call after it happened
 // gives it, later calls give nothing.
 std::optional<StoreSetAside> takeStoreSetAside();
+// For a start: reads keep the connection made while the store's full check runs, even once the
+// check has ended, until finishStoreCheck. Connecting anew for writing (the log and its index
+// made beside the file) then comes after the start, and a write still waits for the check.
+void holdStoreCheckUntilFinished();
 // Waits for the full check of the store that this process connected to while it started, which
 // runs on a thread of its own. True when a store that failed it has been set aside and not yet
 // told (takeStoreSetAside).

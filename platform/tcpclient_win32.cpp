@@ -1,6 +1,6 @@
 #include "tcpclient.h"
 
-#include "win32.h"
+#include "winsock_win32.h"
 
 #include <cstring>
 #include <vector>
@@ -38,28 +38,42 @@ struct TcpClient::Impl {
     explicit Impl(TcpClient &owner) : client(owner) {}
 
     TcpClient &client;
+    bool setUp = false;
+    const Winsock *library = nullptr;
     bool started = false;
     HWND window = nullptr;
     SOCKET socket = INVALID_SOCKET;
     HANDLE lookup = nullptr;
     std::vector<char> hostEntry;
 
+    bool ready();
     void onSelect(SOCKET from, LPARAM lParam);
     void onLookup(HANDLE from, LPARAM lParam);
     void onTimer();
 };
 
-TcpClient::TcpClient() : impl_(std::make_unique<Impl>(*this))
+// The library and the window come at the first use, not with the client: the window's client
+// is made before the window shows, and uses them only once it has.
+TcpClient::TcpClient() : impl_(std::make_unique<Impl>(*this)) {}
+
+bool TcpClient::Impl::ready()
 {
+    if (setUp)
+        return window != nullptr;
+    setUp = true;
+    library = winsock();
+    if (!library)
+        return false;
     // The address look-ups at start-up start and clean up the socket library around each call,
     // and their last cleanup must not take the connection with it.
     WSADATA reply;
-    impl_->started = WSAStartup(MAKEWORD(2, 2), &reply) == 0;
+    started = library->WSAStartup(MAKEWORD(2, 2), &reply) == 0;
     if (registerWindowClass())
-        impl_->window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        GetModuleHandleA(nullptr), nullptr);
-    if (impl_->window)
-        SetWindowLongPtrA(impl_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(impl_.get()));
+        window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (window)
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return window != nullptr;
 }
 
 TcpClient::~TcpClient()
@@ -68,17 +82,20 @@ TcpClient::~TcpClient()
     if (impl_->window)
         DestroyWindow(impl_->window);
     if (impl_->started)
-        WSACleanup();
+        impl_->library->WSACleanup();
 }
 
 bool TcpClient::usable() const
 {
-    return impl_->window != nullptr;
+    return impl_->ready();
 }
 
 std::optional<std::uint32_t> TcpClient::dottedAddress(const std::string &host)
 {
-    const unsigned long address = inet_addr(host.c_str());
+    const Winsock *library = winsock();
+    if (!library)
+        return std::nullopt;
+    const unsigned long address = library->inet_addr(host.c_str());
     if (host.empty() || (address == INADDR_NONE && host != "255.255.255.255"))
         return std::nullopt;
     return static_cast<std::uint32_t>(address);
@@ -87,46 +104,51 @@ std::optional<std::uint32_t> TcpClient::dottedAddress(const std::string &host)
 void TcpClient::close()
 {
     if (impl_->lookup)
-        WSACancelAsyncRequest(impl_->lookup);
+        impl_->library->WSACancelAsyncRequest(impl_->lookup);
     impl_->lookup = nullptr;
     if (impl_->socket != INVALID_SOCKET)
-        closesocket(impl_->socket);
+        impl_->library->closesocket(impl_->socket);
     impl_->socket = INVALID_SOCKET;
 }
 
 TcpClient::Start TcpClient::connectTo(std::uint32_t address, int port)
 {
+    if (!impl_->ready())
+        return Start::Failed;
+    const Winsock &library = *impl_->library;
     SOCKET &socket = impl_->socket;
-    socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    socket = library.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     // Also makes the socket non-blocking.
     if (socket == INVALID_SOCKET ||
-        WSAAsyncSelect(socket, impl_->window, kSelectMessage, FD_CONNECT | FD_CLOSE) != 0) {
+        library.WSAAsyncSelect(socket, impl_->window, kSelectMessage, FD_CONNECT | FD_CLOSE) != 0) {
         if (socket != INVALID_SOCKET)
-            closesocket(socket);
+            library.closesocket(socket);
         socket = INVALID_SOCKET;
         return Start::Failed;
     }
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
-    remote.sin_port = htons(static_cast<u_short>(port));
+    remote.sin_port = library.htons(static_cast<u_short>(port));
     remote.sin_addr.s_addr = address;
-    if (connect(socket, reinterpret_cast<sockaddr *>(&remote), sizeof remote) == 0)
+    if (library.connect(socket, reinterpret_cast<sockaddr *>(&remote), sizeof remote) == 0)
         return Start::Connected;
-    return WSAGetLastError() == WSAEWOULDBLOCK ? Start::UnderWay : Start::Failed;
+    return library.WSAGetLastError() == WSAEWOULDBLOCK ? Start::UnderWay : Start::Failed;
 }
 
 bool TcpClient::lookUp(const std::string &host)
 {
+    if (!impl_->ready())
+        return false;
     impl_->hostEntry.assign(MAXGETHOSTSTRUCT, 0);
-    impl_->lookup =
-        WSAAsyncGetHostByName(impl_->window, kLookupMessage, host.c_str(), impl_->hostEntry.data(),
-                              static_cast<int>(impl_->hostEntry.size()));
+    impl_->lookup = impl_->library->WSAAsyncGetHostByName(
+        impl_->window, kLookupMessage, host.c_str(), impl_->hostEntry.data(),
+        static_cast<int>(impl_->hostEntry.size()));
     return impl_->lookup != nullptr;
 }
 
 bool TcpClient::startTimer(int milliseconds)
 {
-    return impl_->window &&
+    return impl_->ready() &&
            SetTimer(impl_->window, kTimerId, static_cast<UINT>(milliseconds), nullptr) != 0;
 }
 

@@ -19,8 +19,13 @@ constexpr const char *kChromiumFlags = "QTWEBENGINE_CHROMIUM_FLAGS";
 std::vector<std::string> EngineArguments::switches(SetUp setUp)
 {
     std::vector<std::string> result;
-    if (setUp == SetUp::Launcher)
+    if (setUp == SetUp::Launcher) {
         result.push_back("--process-per-site");
+        // The zygote for unsandboxed helper processes: the panes start none (their renderer
+        // comes from the sandboxed zygote, the network service runs in the browser process), so
+        // it would only hold memory, about 6 MiB. A helper that needs it is started directly.
+        result.push_back("--no-unsandboxed-zygote");
+    }
     // Chromium's sandbox cannot run as root; only then is it turned off.
     if (geteuid() == 0)
         result.push_back("--no-sandbox");

@@ -18,6 +18,7 @@
 #include "config/BuildOptions.h"
 #include "extras/SoundSwitch.h"
 #include "launch/WineWarmUp.h"
+#include "platform/storefile.h"
 #include "platform/visualstyles.h"
 #include "store/Reg.h"
 
@@ -89,6 +90,8 @@ void showSoundMessage(const extras::SoundMessage &message)
 
 Form1::Form1() : ui(new Ui::Form1)
 {
+    // Load's look-up of a running client runs while the form is built.
+    clientWindow_ = std::make_unique<EarlyWindowLookup>(ClientWindowTitle);
     Initialize();
     app::installFormAccessibles(*this);
     app::buildForm(*ui, this);
@@ -163,11 +166,14 @@ void Form1::connectHandlers()
 
 bool Form1::Load()
 {
+    // The store's reads keep their first connection until the first frame is out; the check's
+    // result is taken in after it (FinishStoreCheck), or by a write before.
+    platform::holdStoreCheckUntilFinished();
     return app::Load({[](const app::Message &message) { app::ShowMessage(message); },
                       [this] { statusPanel_->StartStatusProbe(); },
                       [this] { statusPanel_->FillServerAddressBox(); },
                       [this] { extras::PointWebPanes(ui->Account, ui->ThongBao); }},
-                     app::findWindowOnDisplay);
+                     [this](const std::string &title) { return (*clientWindow_)(title); });
 }
 
 void Form1::showCentred()

@@ -30,6 +30,7 @@ class WineWarmUp;
 namespace app
 {
 
+class EarlyWindowLookup;
 class TabOrder;
 
 class Form1 : public QWidget
@@ -81,6 +82,7 @@ private:
     void Command7_Click(); // Turn on all sound
 
     std::unique_ptr<Ui::Form1> ui;
+    std::unique_ptr<EarlyWindowLookup> clientWindow_; // a running client, looked for from the start
     net::StatusSocket *T = nullptr;
     net::StatusPanel *statusPanel_ = nullptr;
     settings::SettingsPanel *settingsPanel_ = nullptr;

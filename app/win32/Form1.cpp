@@ -55,10 +55,16 @@ Form1::Form1(HINSTANCE instance) : instance_(instance), builder_(instance)
     if (!RegisterClassExA(&type))
         platform::throwSystemError("RegisterClassExA", static_cast<int>(GetLastError()));
 
+    // Made where it shows, centred on the screen's work area: moved there later, it would be
+    // one more round of requests before the first frame.
     RECT frame{0, 0, builder_.scaled(form1::kClientWidth), builder_.scaled(form1::kClientHeight)};
     AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    window_ = CreateWindowExA(kExStyle, kWindowClass, form1::kCaption, kStyle, CW_USEDEFAULT,
-                              CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    window_ = CreateWindowExA(kExStyle, kWindowClass, form1::kCaption, kStyle,
+                              work.left + (work.right - work.left - width) / 2,
+                              work.top + (work.bottom - work.top - height) / 2, width, height,
                               nullptr, nullptr, instance, this);
     if (!window_)
         platform::throwSystemError("CreateWindowExA(Form1)", static_cast<int>(GetLastError()));
@@ -102,13 +108,6 @@ bool Form1::Load()
 
 void Form1::showCentred()
 {
-    RECT work, frame;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    GetWindowRect(window_, &frame);
-    int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     shown_ = true;
     PostMessageA(window_, kCreateToolTipsMessage, 0, 0);
     ShowWindow(window_, SW_SHOWNORMAL);

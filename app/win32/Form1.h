@@ -28,7 +28,7 @@ public:
     // A failure that no step handles escapes as an exception.
     bool Load();
 
-    // Shows the window centred on the screen's work area.
+    // Shows the window, made centred on the screen's work area.
     void showCentred();
 
     // Runs the window until it is unloaded; the program's exit code.

@@ -8,8 +8,9 @@ namespace win32ui
 namespace
 {
 
-// Posted by Load: taken once the shown window runs its message loop.
+// Posted by Load: taken once the shown window runs its message loop, the probe's first.
 constexpr UINT kStartPanesMessage = WM_APP + 0x160;
+constexpr UINT kStartProbeMessage = WM_APP + 0x161;
 
 } // namespace
 
@@ -27,7 +28,10 @@ void NetPanes::created(HWND form)
 
 void NetPanes::StartStatusProbe()
 {
-    status_->StartStatusProbe();
+    // The probe connects once the window has shown: its socket is the first use of the socket
+    // library, which is not loaded before. The first frame is the same either way, the prompt
+    // picture until a check, and a click comes after the posted start.
+    PostMessageA(form_, kStartProbeMessage, 0, 0);
 }
 
 void NetPanes::FillServerAddressBox()
@@ -59,10 +63,14 @@ void NetPanes::Command3_Click()
 
 bool NetPanes::onMessage(UINT message, WPARAM, LPARAM, LRESULT &result)
 {
-    if (message != kStartPanesMessage)
+    if (message == kStartProbeMessage) {
+        status_->StartStatusProbe();
+    } else if (message == kStartPanesMessage) {
+        Account->start();
+        ThongBao->start();
+    } else {
         return false;
-    Account->start();
-    ThongBao->start();
+    }
     result = 0;
     return true;
 }

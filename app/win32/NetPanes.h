@@ -22,7 +22,7 @@ public:
     // the panes. The panes' web browser controls come up once the window has shown.
     void created(HWND form);
 
-    // Load's steps, in this order.
+    // Load's steps, in this order. The probe and the panes start once the window has shown.
     void StartStatusProbe();
     void FillServerAddressBox();
     void PointWebPanes();
@@ -32,8 +32,8 @@ public:
     void Command3_Click(); // Forum
 
     // A window message for the probe's socket or the panes; true when it was one. The socket and
-    // the web browser controls have windows of their own; the form only hands on the one message
-    // that brings the controls up.
+    // the web browser controls have windows of their own; the form only hands on the messages
+    // that start the probe and bring the controls up.
     bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT &result);
 
     // Whether the window is inside one of the panes: the page shown there.

@@ -1,6 +1,7 @@
 #include "WebBrowserPane.h"
 
 #include "extras/Links.h"
+#include "platform/systemlibrary_win32.h"
 
 #include <exdisp.h>
 #include <ole2.h>
@@ -30,22 +31,8 @@ struct ControlHost {
     SysFreeStringFunction freeString = nullptr;
 };
 
-// From the system folder by its full name, never from the client folder.
-HMODULE loadSystemLibrary(const char *name)
-{
-    char system[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(system, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return nullptr;
-    return LoadLibraryA((std::string(system, length) + "\\" + name).c_str());
-}
-
-template <typename Function> Function entry(HMODULE library, const char *name)
-{
-    return library
-               ? reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(library, name)))
-               : nullptr;
-}
+using platform::libraryEntry;
+using platform::loadSystemLibrary;
 
 // The host, loaded once; with no function set where the system has none.
 const ControlHost &controlHost()
@@ -53,16 +40,17 @@ const ControlHost &controlHost()
     static const ControlHost host = []() -> ControlHost {
         HMODULE ole = loadSystemLibrary("ole32.dll");
         HMODULE automation = loadSystemLibrary("oleaut32.dll");
-        auto oleInitialize = entry<OleInitializeFunction>(ole, "OleInitialize");
-        ControlHost loaded{nullptr, entry<SysAllocStringFunction>(automation, "SysAllocString"),
-                           entry<SysFreeStringFunction>(automation, "SysFreeString")};
+        auto oleInitialize = libraryEntry<OleInitializeFunction>(ole, "OleInitialize");
+        ControlHost loaded{nullptr,
+                           libraryEntry<SysAllocStringFunction>(automation, "SysAllocString"),
+                           libraryEntry<SysFreeStringFunction>(automation, "SysFreeString")};
         // The control lives in the window's thread, an apartment of its own.
         if (!oleInitialize || !loaded.allocString || !loaded.freeString ||
             FAILED(oleInitialize(nullptr)))
             return {};
         HMODULE atl = loadSystemLibrary("atl.dll");
-        auto init = entry<AtlAxWinInitFunction>(atl, "AtlAxWinInit");
-        loaded.getControl = entry<AtlAxGetControlFunction>(atl, "AtlAxGetControl");
+        auto init = libraryEntry<AtlAxWinInitFunction>(atl, "AtlAxWinInit");
+        loaded.getControl = libraryEntry<AtlAxGetControlFunction>(atl, "AtlAxGetControl");
         if (!init || !loaded.getControl || !init())
             return {};
         return loaded;

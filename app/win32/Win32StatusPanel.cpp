@@ -18,7 +18,13 @@ Win32StatusPanel::Win32StatusPanel(const Win32StatusControls &controls, WinsockS
 
 void Win32StatusPanel::setAddressText(const std::string &text)
 {
-    SetWindowTextA(c_.Text1, text.c_str());
+    // The window makes the box with the server's address in it, which the look-up gives back
+    // as it is: set again, the box would redraw and notify for nothing before the window shows.
+    std::string current(static_cast<std::size_t>(GetWindowTextLengthA(c_.Text1)) + 1, '\0');
+    current.resize(static_cast<std::size_t>(
+        GetWindowTextA(c_.Text1, current.data(), static_cast<int>(current.size()))));
+    if (current != text)
+        SetWindowTextA(c_.Text1, text.c_str());
 }
 
 void Win32StatusPanel::showOutcome(bool online)

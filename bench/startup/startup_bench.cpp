@@ -439,6 +439,10 @@ void measure(const Display &display, const Programs &programs, int runs, const c
                     "ms, panel %6.1f ms; bare window mapped %6.1f ms\n",
                     i + 1, a.mapMs, a.panelMs, a.windows, a.peak.processes, a.peak.pssMiB,
                     a.peak.rssMiB, f.mapMs, f.panelMs, b.mapMs);
+        // The second slot's own figures too, so that several passes can be pooled.
+        if (!programs.other.empty())
+            std::printf("          other slot mapped %6.1f ms, panel %6.1f ms\n", otherMap.back(),
+                        otherPanel.back());
     }
     const double map = median(launcherMap), panel = median(launcherPanel), form = median(formMap),
                  formShown = median(formPanel), reference = median(bareMap);

@@ -9,6 +9,11 @@
 // printed before and after the runs, as the load moves the times.
 //
 //   win32_startup_bench.exe [runs]      (default 20 of each)
+//
+// KRL_COMPARE names another build of the launcher (a Windows or a Unix path), to measure a change
+// against the build before it: it takes the place of Wine's programs in the rotation, and the
+// bench reports the launcher against it. KRL_COMPARE_CLASS gives its window's class when it is
+// not the launcher's (another build of a reference window).
 #include "platform/win32.h"
 
 #include <algorithm>
@@ -142,14 +147,27 @@ int main(int argc, char **argv)
     char windows[MAX_PATH] = {}, system[MAX_PATH] = {};
     GetSystemWindowsDirectoryA(windows, MAX_PATH);
     GetSystemDirectoryA(system, MAX_PATH);
-    Program programs[] = {
+    std::vector<Program> programs = {
         {"bare window", KRL_BARE_WINDOW_PATH, "BareReferenceWindow", {}, {}},
         {"controls alone", KRL_CONTROLS_WINDOW_PATH, "FormControlsWindow", {}, {}},
-        {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}},
-        {"regedit", std::string(windows) + "\\regedit.exe", "RegEdit_RegEdit", {}, {}, true},
-        {"winecfg", std::string(system) + "\\winecfg.exe", "#32770", {}, {}, true},
-        {"notepad", std::string(system) + "\\notepad.exe", "Notepad", {}, {}, true}};
-    constexpr int count = sizeof programs / sizeof programs[0];
+        {"kestrin-launcher", KRL_LAUNCHER_PATH, "KestrinLauncherForm1", {}, {}}};
+    const char *compared = std::getenv("KRL_COMPARE");
+    if (compared) {
+        const char *windowClass = std::getenv("KRL_COMPARE_CLASS");
+        programs.push_back({"KRL_COMPARE's",
+                            compared,
+                            windowClass ? windowClass : "KestrinLauncherForm1",
+                            {},
+                            {}});
+    } else {
+        programs.push_back(
+            {"regedit", std::string(windows) + "\\regedit.exe", "RegEdit_RegEdit", {}, {}, true});
+        programs.push_back(
+            {"winecfg", std::string(system) + "\\winecfg.exe", "#32770", {}, {}, true});
+        programs.push_back(
+            {"notepad", std::string(system) + "\\notepad.exe", "Notepad", {}, {}, true});
+    }
+    const int count = static_cast<int>(programs.size());
     const Program &bare = programs[0], &controls = programs[1], &launcher = programs[2];
     for (Program &program : programs) {
         std::replace(program.path.begin(), program.path.end(), '/', '\\');
@@ -191,10 +209,16 @@ int main(int argc, char **argv)
     ratios("launcher / controls alone:", launcher, controls, " (target at most 1.05)");
     ratios("controls alone / bare window:", controls, bare, " (what the controls cost)");
     ratios("launcher / bare window:", launcher, bare, "");
-    for (int i = 3; i < count; ++i)
-        ratios((std::string("launcher / ") + programs[i].name + ":").c_str(), launcher, programs[i],
-               " (Wine's own dialog program)");
-    ratios("controls alone / notepad:", controls, programs[count - 1], " (where the floor lies)");
+    if (compared) {
+        ratios("launcher / KRL_COMPARE's:", launcher, programs[3], " (the build before a change)");
+        ratios("KRL_COMPARE's / controls alone:", programs[3], controls, "");
+    } else {
+        for (int i = 3; i < count; ++i)
+            ratios((std::string("launcher / ") + programs[i].name + ":").c_str(), launcher,
+                   programs[i], " (Wine's own dialog program)");
+        ratios("controls alone / notepad:", controls, programs[count - 1],
+               " (where the floor lies)");
+    }
     std::printf("  kestrin-launcher.exe: %.2f MB (target under 3 MB)\n",
                 static_cast<double>(fs::file_size(launcher.path)) / 1048576.0);
     return 0;

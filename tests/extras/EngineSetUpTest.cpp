@@ -66,7 +66,7 @@ TEST(EngineArgumentsTest, SwitchesComeAfterTheProgramsOwnArgumentsAndTheEnginesM
         EngineArguments::SetUp setUp;
         std::vector<std::string> engineSwitches;
     } const cases[] = {
-        {EngineArguments::SetUp::Launcher, {"--process-per-site"}},
+        {EngineArguments::SetUp::Launcher, {"--process-per-site", "--no-unsandboxed-zygote"}},
         {EngineArguments::SetUp::ChromiumDefaults, {}},
     };
     for (const auto &row : cases) {
@@ -89,7 +89,7 @@ TEST(EngineArgumentsTest, SwitchesJoinAPlayersOwnInTheEnvironmentBeforeThem)
     EngineArguments arguments(1, argv, EngineArguments::SetUp::Launcher);
     // Qt reads the environment then, and not the arguments.
     EXPECT_EQ(argumentsOf(arguments), std::vector<std::string>{program});
-    const std::string expected = std::string("--process-per-site ") +
+    const std::string expected = std::string("--process-per-site --no-unsandboxed-zygote ") +
                                  (geteuid() == 0 ? "--no-sandbox " : "") +
                                  "--renderer-process-limit=3";
     ASSERT_NE(std::getenv(kChromiumFlags), nullptr);

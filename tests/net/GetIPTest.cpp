@@ -13,6 +13,15 @@ TEST(GetIPTest, DottedTextComesBackAsTheSameFourNumbers)
         EXPECT_EQ(net::GetIP(text), text);
 }
 
+// Only a text written as the result is written comes back as it is; the look-up reads the rest.
+TEST(GetIPTest, DottedTextsWrittenOtherwiseAreLookedUp)
+{
+    const std::pair<const char *, const char *> cases[] = {{"127.1", "127.0.0.1"},
+                                                           {"127.0.0.010", "127.0.0.8"}};
+    for (const auto &[text, result] : cases)
+        EXPECT_EQ(net::GetIP(text), result) << text;
+}
+
 TEST(GetIPTest, NameGivesItsFirstIPv4Address)
 {
     EXPECT_EQ(net::GetIP("localhost"), "127.0.0.1");

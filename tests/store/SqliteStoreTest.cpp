@@ -187,7 +187,8 @@ std::string valueData(int i)
 
 // A damage that the start's checks (header and schema) pass and only the full check finds: no
 // read while that check runs gives any value but the one stored, and the store is set aside
-// whole, with nothing made beside it, before the first write, which goes into a new store.
+// whole, with nothing made beside it, before the first write, which goes into a new store. The
+// same when the reads hold the check's result back, as the launcher's start does.
 TEST_F(SqliteStoreTest, DamageOnlyTheFullCheckFindsIsSetAsideBeforeTheFirstWrite)
 {
     const struct {
@@ -200,33 +201,39 @@ TEST_F(SqliteStoreTest, DamageOnlyTheFullCheckFindsIsSetAsideBeforeTheFirstWrite
          [](const std::string &store) { return damagePageHolding(store, valueData(150)); }},
     };
     int round = 0;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string folder = sandbox.folder() + "/case" + std::to_string(round++);
-        mkdir(folder.c_str(), 0700);
-        setenv(platform::kStoreDirVariable, folder.c_str(), 1);
-        ASSERT_EQ(createKey(kKey), 0);
-        for (int i = 0; i < 200; ++i)
-            ASSERT_EQ(writeValue(kKey, "Value" + std::to_string(i), valueData(i)), 0);
-        letGoOfStore(folder);
-        ASSERT_TRUE(c.damage(storeFile()));
-        const std::string damaged = fileBytes(storeFile());
-        for (int i = 0; i < 200; ++i) {
-            auto read = readValue(kKey, "Value" + std::to_string(i));
-            EXPECT_TRUE(!read.hasValue() || read == valueData(i) ||
-                        read == std::string(Reg::kReadBufferLength, ' '))
-                << "Value" << i << " read as " << read.text();
+    for (const bool held : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held until the start is over" : ""));
+            const std::string folder = sandbox.folder() + "/case" + std::to_string(round++);
+            mkdir(folder.c_str(), 0700);
+            setenv(platform::kStoreDirVariable, folder.c_str(), 1);
+            ASSERT_EQ(createKey(kKey), 0);
+            for (int i = 0; i < 200; ++i)
+                ASSERT_EQ(writeValue(kKey, "Value" + std::to_string(i), valueData(i)), 0);
+            letGoOfStore(folder);
+            ASSERT_TRUE(c.damage(storeFile()));
+            const std::string damaged = fileBytes(storeFile());
+            if (held)
+                platform::holdStoreCheckUntilFinished();
+            for (int i = 0; i < 200; ++i) {
+                auto read = readValue(kKey, "Value" + std::to_string(i));
+                EXPECT_TRUE(!read.hasValue() || read == valueData(i) ||
+                            read == std::string(Reg::kReadBufferLength, ' '))
+                    << "Value" << i << " read as " << read.text();
+            }
+            EXPECT_EQ(createKey(kKey), 0);
+            std::optional<platform::StoreSetAside> aside = platform::takeStoreSetAside();
+            ASSERT_TRUE(aside);
+            EXPECT_TRUE(fileBytes(aside->setAsideAs) == damaged) << "the damaged file was changed";
+            for (const char *beside : {"-wal", "-shm", "-journal"})
+                EXPECT_FALSE(std::filesystem::exists(aside->setAsideAs + beside))
+                    << beside << " made";
+            EXPECT_FALSE(readValue(kKey, "Value1") == valueData(1))
+                << "the old store is still read";
+            EXPECT_EQ(writeValue(kKey, "Value1", "x"), 0);
+            EXPECT_EQ(readValue(kKey, "Value1"), "x");
+            EXPECT_FALSE(platform::finishStoreCheck()) << "the set-aside told twice";
         }
-        EXPECT_EQ(createKey(kKey), 0);
-        std::optional<platform::StoreSetAside> aside = platform::takeStoreSetAside();
-        ASSERT_TRUE(aside);
-        EXPECT_TRUE(fileBytes(aside->setAsideAs) == damaged) << "the damaged file was changed";
-        for (const char *beside : {"-wal", "-shm", "-journal"})
-            EXPECT_FALSE(std::filesystem::exists(aside->setAsideAs + beside)) << beside << " made";
-        EXPECT_FALSE(readValue(kKey, "Value1") == valueData(1)) << "the old store is still read";
-        EXPECT_EQ(writeValue(kKey, "Value1", "x"), 0);
-        EXPECT_EQ(readValue(kKey, "Value1"), "x");
-    }
 }
 
 // The name at `index` of a key's values through `key`; "-" past the end.

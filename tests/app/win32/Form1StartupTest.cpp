@@ -6,6 +6,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
 namespace fs = std::filesystem;
 
 namespace
@@ -32,6 +37,53 @@ public:
 private:
     HWND window_;
 };
+
+// The libraries that a program file imports, as its import directory names them, in upper
+// case; empty for a file that cannot be read as one.
+std::vector<std::string> importedLibraries(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(file)), {});
+    auto at = [&](std::size_t offset, std::size_t size) {
+        return offset + size <= image.size() ? image.data() + offset : nullptr;
+    };
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(at(0, sizeof(IMAGE_DOS_HEADER)));
+    const auto *nt = dos ? reinterpret_cast<const IMAGE_NT_HEADERS32 *>(at(
+                               static_cast<std::size_t>(dos->e_lfanew), sizeof(IMAGE_NT_HEADERS32)))
+                         : nullptr;
+    if (!nt || nt->Signature != IMAGE_NT_SIGNATURE)
+        return {};
+    const auto *sections = reinterpret_cast<const IMAGE_SECTION_HEADER *>(
+        at(static_cast<std::size_t>(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+               nt->FileHeader.SizeOfOptionalHeader,
+           nt->FileHeader.NumberOfSections * sizeof(IMAGE_SECTION_HEADER)));
+    // Where an address of the loaded image lies in the file.
+    auto fileOffset = [&](DWORD address) -> std::size_t {
+        for (WORD i = 0; sections && i < nt->FileHeader.NumberOfSections; ++i)
+            if (address >= sections[i].VirtualAddress &&
+                address < sections[i].VirtualAddress + sections[i].SizeOfRawData)
+                return address - sections[i].VirtualAddress + sections[i].PointerToRawData;
+        return image.size();
+    };
+    std::vector<std::string> names;
+    std::size_t entry =
+        fileOffset(nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress);
+    for (; const auto *import = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(
+               at(entry, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+         entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        if (import->Name == 0)
+            break;
+        const char *name = at(fileOffset(import->Name), 1);
+        if (!name)
+            break;
+        std::string upper(
+            name, strnlen(name, static_cast<std::size_t>(image.data() + image.size() - name)));
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        names.push_back(upper);
+    }
+    return names;
+}
 
 std::string seen(const std::optional<MessageBoxSeen> &box)
 {
@@ -249,6 +301,18 @@ TEST_F(Form1StartupTest, ComingBackFromAnotherProgramDoesNotLoadThePanelAgain)
     }
     EXPECT_EQ(SendMessageA(launcher.control("Slider1"), TBM_GETPOS, 0, 0), 3);
     EXPECT_EQ(gameValues()->at("Graphic"), "0");
+}
+
+// What only the status probe and the web panes use is loaded once the window shows, not with the
+// program file, whose imports all load before its first line runs: the socket library, the COM
+// libraries and the control host.
+TEST(Form1ProgramFileTest, ImportsNothingThatOnlyTheProbeAndThePanesUse)
+{
+    const std::vector<std::string> imports = importedLibraries(launcherPath());
+    ASSERT_NE(std::find(imports.begin(), imports.end(), "USER32.DLL"), imports.end());
+    for (const char *library :
+         {"WSOCK32.DLL", "WS2_32.DLL", "OLE32.DLL", "OLEAUT32.DLL", "ATL.DLL", "COMBASE.DLL"})
+        EXPECT_EQ(std::find(imports.begin(), imports.end(), library), imports.end()) << library;
 }
 
 } // namespace
