@@ -1,17 +1,27 @@
 // Play of a Windows client: through the Wine bridge (the launcher's own code, with the key's
 // values handed over and written) against `wine start /max VKR.exe` alone (which hands the client
-// nothing), warm (a wineserver running) and cold (none), in alternating runs. A run lasts from
-// the start until the client has read its settings: the Windows stand-in writes its report then.
+// nothing), warm (a wineserver running) and cold (none), in alternating runs. Warm, Play goes
+// both ways: through the bridge that the launcher's warm-up started as its window showed, Play
+// pressed 2 s later, and through a bridge started at the press (Play before the warm-up has got
+// that far). A run lasts from the press until the client has read its settings: the Windows
+// stand-in writes its report then.
 // Last, cold Play as the player meets it: Wine warmed as the launcher does once its window shows,
 // Play pressed 2 s later or at once, timed until the client's window shows.
 //
-//   build/bench/wine_play_bench [runs]      (on an X display; default 10 runs of each)
+//   build/bench/wine_play_bench [runs [parts]]   (on an X display; default 10 runs of each)
+//
+// `parts` names what is measured, by any of the words warm, cold, kept (warm, with the Wine kept
+// with the client folder) and player (default all but kept),
+// so that two builds can be compared part by part in runs of their own; KRL_WINE_BRIDGE, when
+// set, names the bridge to play through instead of the one built beside the bench.
 //
 // The prefix is build/bench/wineprefix, made on the first run (not timed).
 #include "Harness.h"
 #include "bench/StoreSetUp.h"
 #include "launch/ClientStart.h"
+#include "launch/WineSetup.h"
 #include "launch/WineWarmUp.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/windowlookup.h"
 #include "settings/GameKey.h"
@@ -59,6 +69,8 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 }
 
 using Clock = std::chrono::steady_clock;
+// When Play is pressed after the window shows, as a player does at the soonest.
+constexpr std::chrono::milliseconds kPressAfter(2000);
 double msSince(Clock::time_point began)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - began).count();
@@ -91,17 +103,32 @@ void startThroughBridge()
 struct Bench {
     fs::path folder, report;
 
+    // How a run starts the client.
+    enum Kind { WineStart, BridgeAlone, BridgeStandingBy, Kinds };
+
     // One Play: the time until the client's process runs (the bridge has answered, or start.exe
     // has returned), and until the client has read the key. The client ends at once after.
-    std::pair<double, double> play(bool throughBridge)
+    // Through the bridge standing by, the launcher's warm-up has started it as the window showed
+    // and Play is pressed kPressAfter later; alone, Play starts the bridge.
+    std::pair<double, double> play(Kind kind)
     {
         fs::remove(report);
         fs::remove(launch::handBackFilePath());
+        std::optional<launch::WineWarmUp> warmUp;
+        if (kind == BridgeStandingBy) {
+            warmUp.emplace("VKR.exe");
+            if (!warmUp->offeredBridge()) {
+                std::fprintf(stderr, "the warm-up offered no bridge\n");
+                std::exit(1);
+            }
+            std::this_thread::sleep_for(kPressAfter);
+            warmUp->keep();
+        }
         const Clock::time_point began = Clock::now();
-        if (throughBridge)
-            startThroughBridge();
-        else
+        if (kind == WineStart)
             wineStart();
+        else
+            startThroughBridge();
         const double started = msSince(began);
         if (!waitUntil([&] { return fs::exists(report); }, 60000)) {
             std::fprintf(stderr, "the client did not report\n");
@@ -160,6 +187,7 @@ struct Bench {
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    const std::string parts = argc > 2 ? argv[2] : "warm cold player";
     if (!std::getenv("DISPLAY")) {
         std::fprintf(stderr, "wine_play_bench needs an X display\n");
         return 2;
@@ -171,7 +199,7 @@ int main(int argc, char **argv)
     fs::create_directories(work / "store");
     fs::copy_file(KRL_WINSTANDIN_PATH, bench.folder / "VKR.exe");
     setenv("KRL_STORE_DIR", (work / "store").c_str(), 1);
-    setenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH, 1);
+    setenv("KRL_WINE_BRIDGE", KRL_WINE_BRIDGE_PATH, 0);
     setenv("KRL_STANDIN_REPORT", bench.report.c_str(), 1);
     setenv("KRL_STANDIN_EXIT_MS", "0", 1);
     setenv("WINEPREFIX", KRL_BENCH_PREFIX, 1);
@@ -189,43 +217,64 @@ int main(int argc, char **argv)
     }
     fs::current_path(bench.folder);
 
-    for (bool cold : {false, true}) {
-        std::vector<double> started[2], read[2];
+    const char *const kindNames[Bench::Kinds] = {"wine start /max VKR.exe alone",
+                                                 "Play, the bridge started at the press",
+                                                 "Play, the bridge standing by"};
+    for (const std::string part : {"warm", "cold", "kept"}) {
+        if (parts.find(part) == std::string::npos)
+            continue;
+        const bool cold = part == "cold";
+        // Warm again, with the Wine kept with the client folder, as the chooser keeps a game
+        // manager's: Play checks that it runs the bridge before it takes it.
+        launch::setChosenWine(part == "kept" ? platform::findOnPath("wine") : "");
+        // Cold, no warm-up has run: as the player meets it, below.
+        const int kinds = cold ? Bench::BridgeStandingBy : Bench::Kinds;
+        std::vector<double> started[Bench::Kinds], read[Bench::Kinds];
         if (!cold) { // a server kept running, and one Play untimed to bring up Wine's desktop
             run("wineserver -p"); // a server already running serves as well
-            bench.play(true);
+            bench.play(Bench::BridgeAlone);
             bench.settle();
         }
-        for (int i = 0; i < runs * 2; ++i) {
-            const bool throughBridge = i % 2 == 0;
+        for (int i = 0; i < runs * kinds; ++i) {
+            const auto kind = static_cast<Bench::Kind>(i % kinds);
             if (cold)
                 run("wineserver -k 2>/dev/null; wineserver -w");
-            auto [toStart, toRead] = bench.play(throughBridge);
-            started[throughBridge].push_back(toStart);
-            read[throughBridge].push_back(toRead);
+            auto [toStart, toRead] = bench.play(kind);
+            started[kind].push_back(toStart);
+            read[kind].push_back(toRead);
             bench.settle();
         }
-        std::printf("%s, %d runs of each\n",
-                    cold ? "cold (no wineserver)" : "warm (wineserver running)", runs);
+        if (cold)
+            std::printf("cold (no wineserver, no warm-up), %d runs of each\n", runs);
+        else
+            std::printf("warm (wineserver running)%s, %d runs of each; the warm-up's bridge "
+                        "started as the window showed, Play pressed %lld ms later\n",
+                        part == "kept" ? ", the Wine kept with the client folder" : "", runs,
+                        static_cast<long long>(kPressAfter.count()));
         for (bool client : {false, true}) {
             auto &samples = client ? read : started;
-            Timing bridge = summarise(samples[1]), start = summarise(samples[0]);
             std::printf(client ? " until the client has read its settings\n"
                                : " until the client's process runs\n");
-            report("  Play through the bridge (key handed over)", bridge);
-            report("  wine start /max VKR.exe alone", start);
-            std::printf("  ratio of the medians: %.2f", bridge.median / start.median);
-            if (!client)
-                std::printf(" (target: %s)", cold ? "0.5 at most" : "0.35 at most");
-            std::printf("\n");
+            const Timing start = summarise(samples[Bench::WineStart]);
+            report(kindNames[Bench::WineStart], start);
+            for (int kind = Bench::BridgeAlone; kind < kinds; ++kind) {
+                const Timing bridge = summarise(samples[kind]);
+                report(kindNames[kind], bridge);
+                std::printf("    ratio of the medians: %.2f", bridge.median / start.median);
+                if (!client && kind == kinds - 1)
+                    std::printf(" (target: %s)", cold ? "0.5 at most" : "0.35 at most");
+                std::printf("\n");
+            }
         }
     }
+    launch::setChosenWine({});
     // The client's window stays up long enough to be seen whenever the start has returned:
     // `start` may return only once the client is idle, its window shown, and under load 300 ms
     // had gone by then.
     setenv("KRL_STANDIN_EXIT_MS", "2000", 1);
     for (int pressAfterMs : {2000, 0})
-        bench.playerCold(runs, std::chrono::milliseconds(pressAfterMs));
+        if (parts.find("player") != std::string::npos)
+            bench.playerCold(runs, std::chrono::milliseconds(pressAfterMs));
     run("wineserver -k 2>/dev/null");
     fs::current_path(work.parent_path());
     fs::remove_all(work);

@@ -44,7 +44,15 @@ std::string howItEnded(int status)
 BridgeOutcome runBridge(const WineSetup &wine, const std::string &message, int log,
                         std::chrono::milliseconds limit, const std::function<void()> &whileWaiting)
 {
-    platform::TalkingChild bridge({wine.wine, wine.bridge}, wine.environment, log, message);
+    platform::TalkingChild bridge({wine.wine, wine.bridge}, wine.environment, log);
+    return handToBridge(bridge, message, limit, whileWaiting);
+}
+
+BridgeOutcome handToBridge(platform::TalkingChild &bridge, const std::string &message,
+                           std::chrono::milliseconds limit,
+                           const std::function<void()> &whileWaiting)
+{
+    bridge.hand(message);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     BridgeOutcome outcome;
     outcome.pid = bridge.pid();

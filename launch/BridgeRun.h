@@ -5,6 +5,11 @@
 #include <functional>
 #include <string>
 
+namespace platform
+{
+class TalkingChild;
+}
+
 namespace launch
 {
 
@@ -26,6 +31,11 @@ struct BridgeOutcome {
 [[nodiscard]] BridgeOutcome runBridge(const WineSetup &wine, const std::string &message, int log,
                                       std::chrono::milliseconds limit,
                                       const std::function<void()> &whileWaiting);
+
+// Hands a bridge already started its `message` (TalkingChild::hand), and waits as runBridge does.
+[[nodiscard]] BridgeOutcome handToBridge(platform::TalkingChild &bridge, const std::string &message,
+                                         std::chrono::milliseconds limit,
+                                         const std::function<void()> &whileWaiting);
 
 // The client's task number when the bridge started it; else throws LaunchFailure saying why not
 // and what to do, with where Wine's output is.

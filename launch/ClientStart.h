@@ -12,10 +12,12 @@ namespace launch
 // window style, as platform::runCommandLine does, and returns its task number. A client that
 // cannot read the launcher's store (on Linux, a Windows program run by Wine) is started by the
 // Wine bridge, handed every value of the game settings key that the store holds; the key is read
-// only then. `whileWaiting` runs about every 50 ms while the launcher waits for the bridge's
-// answer (making a new Wine prefix takes seconds). Throws (a LaunchFailure, or a PlatformError
-// naming the call) when the client was not started: Wine or the bridge missing, Wine without its
-// 32-bit part, the prefix unusable, a value that cannot be written.
+// only then. The bridge is the one that the warm-up started (WineWarmUp.h) when it was started
+// just as Play would start it and still waits, else one started now. `whileWaiting` runs about
+// every 50 ms while the launcher waits for the bridge's answer (making a new Wine prefix takes
+// seconds). Throws (a LaunchFailure, or a PlatformError naming the call) when the client was not
+// started: Wine or the bridge missing, Wine without its 32-bit part, the prefix unusable, a value
+// that cannot be written.
 std::int64_t StartGameClient(const std::string &program, int windowStyle,
                              const std::function<void()> &whileWaiting = {});
 

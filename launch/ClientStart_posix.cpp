@@ -6,6 +6,7 @@
 
 #include "BridgeRun.h"
 #include "ClientKey.h"
+#include "StandbyBridge.h"
 #include "WineLog.h"
 #include "WineSetup.h"
 #include "platform/process.h"
@@ -28,7 +29,17 @@ std::int64_t StartGameClient(const std::string &program, int windowStyle,
     const std::string message =
         handOverMessage(program, windowStyle, wine.clientFolder, handBackFilePath(), key);
     // Wine's output goes to the log for as long as Wine and the client run, the launcher gone.
-    const WineLog log(wineLogKeeperBeside(wine.bridge));
+    const std::string keeper = wineLogKeeperBeside(wine.bridge);
+    // The bridge that the warm-up started, when it was started just as this one would be.
+    if (std::unique_ptr<StandbyBridge> standby = takeStandbyBridge(wine)) {
+        const WineLog log(keeper, standby->takeOutput());
+        if (log.kept()) {
+            const BridgeOutcome outcome =
+                handToBridge(standby->child(), message, kAnswerLimit, whileWaiting);
+            return startedClient(outcome, wine, program, log);
+        }
+    }
+    const WineLog log(keeper);
     const BridgeOutcome outcome = runBridge(wine, message, log.fd(), kAnswerLimit, whileWaiting);
     return startedClient(outcome, wine, program, log);
 }

@@ -32,7 +32,7 @@ std::string logFolder()
 
 } // namespace
 
-WineLog::WineLog(const std::string &keeper)
+WineLog::WineLog(const std::string &keeper, int wineOutput)
 {
     const std::string folder = logFolder();
     if (!folder.empty() && platform::checkStoreFolder(folder, true) == platform::kErrorSuccess) {
@@ -43,13 +43,15 @@ WineLog::WineLog(const std::string &keeper)
     if (fd_ < 0)
         fd_ = platform::createUnnamedFile();
     if (!keeper.empty())
-        startKeeper(keeper);
+        startKeeper(keeper, wineOutput);
+    else if (wineOutput >= 0)
+        close(wineOutput);
 }
 
-void WineLog::startKeeper(const std::string &keeper)
+void WineLog::startKeeper(const std::string &keeper, int wineOutput)
 {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
+    int ends[2] = {wineOutput, -1};
+    if (wineOutput < 0 && pipe2(ends, O_CLOEXEC) != 0)
         return;
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     const platform::Spawned run = platform::spawnInSession(
@@ -57,8 +59,9 @@ void WineLog::startKeeper(const std::string &keeper)
     if (nothing >= 0)
         close(nothing);
     if (run.error != 0) {
-        close(ends[0]);
-        close(ends[1]);
+        for (int end : ends)
+            if (end >= 0)
+                close(end);
         return;
     }
     // Ended in the background, so that it never stays behind as a zombie while the launcher runs.

@@ -15,18 +15,22 @@ namespace launch
 // which stays at most kLimit bytes (a Play with WINEDEBUG=+relay wrote 93 MB in about 3 s):
 // the first part, a line saying how much was left out, and the latest part. The keeper runs on
 // after the launcher, as long as Wine does. Without it, Wine writes into the log itself.
+// `wineOutput`, when given, is the reading end of a pipe that Wine writes into already (a bridge
+// started before Play): the keeper copies that, and the log owns it.
 class WineLog
 {
 public:
     static constexpr long long kLimit = 8 * 1024 * 1024;
 
-    explicit WineLog(const std::string &keeper = {});
+    explicit WineLog(const std::string &keeper = {}, int wineOutput = -1);
     ~WineLog();
     WineLog(const WineLog &) = delete;
     WineLog &operator=(const WineLog &) = delete;
 
     // Where Wine writes.
     int fd() const { return pipe_ >= 0 ? pipe_ : fd_; }
+    // Whether a keeper copies what Wine writes.
+    bool kept() const { return pending_ >= 0; }
     const std::string &path() const { return path_; } // empty for an unnamed file
     // The last of what Wine wrote, without its trailing blanks and line ends.
     std::string tail() const;
@@ -34,7 +38,7 @@ public:
     std::string named() const;
 
 private:
-    void startKeeper(const std::string &keeper);
+    void startKeeper(const std::string &keeper, int wineOutput);
 
     int fd_ = -1;      // the log
     int pipe_ = -1;    // the pipe's end that Wine writes to, with a keeper

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 namespace launch
@@ -55,6 +57,28 @@ std::string prefixAbove(const std::string &path)
     return {};
 }
 
+// Whether `wine` runs the bridge in `setup`'s prefix, asked once while the launcher runs when the
+// answer is yes: the warm-up asks before Play does, and each asking is a Wine start (40 ms warm).
+// A no is asked again at the next Play, after the player may have mended the Wine.
+bool runsBridgeHere(const std::string &wine, const WineSetup &setup)
+{
+    static std::mutex lock;
+    static std::set<std::vector<std::string>> passed;
+    std::vector<std::string> asked{wine, setup.bridge};
+    asked.insert(asked.end(), setup.environment.begin(), setup.environment.end());
+    if (std::lock_guard held(lock); passed.count(asked))
+        return true;
+    const int log = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool runs = log >= 0 && runsBridge(wine, setup.bridge, setup.environment, log);
+    if (log >= 0)
+        close(log);
+    if (runs) {
+        std::lock_guard held(lock);
+        passed.insert(std::move(asked));
+    }
+    return runs;
+}
+
 } // namespace
 
 WineSetup prepareWine(const std::string &program)
@@ -73,11 +97,7 @@ WineSetup prepareWine(const std::string &program)
     if (!prefixWine.empty()) {
         // A runner without its 32-bit part, or a Proton's Wine that needs Steam's runtime around
         // it, gives way to the Wine that the player has installed.
-        const int log = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        const bool runs = log >= 0 && runsBridge(prefixWine, setup.bridge, setup.environment, log);
-        if (log >= 0)
-            close(log);
-        setup.wine = runs ? prefixWine : findWine(program);
+        setup.wine = runsBridgeHere(prefixWine, setup) ? prefixWine : findWine(program);
     }
     return setup;
 }

@@ -14,6 +14,8 @@ struct WineSetup {
     std::string prefix;                   // empty: Wine's default
     std::string madeIn;                   // the prefix's folder, Wine's default one included
     std::vector<std::string> environment; // for Wine and the client
+
+    bool operator==(const WineSetup &) const = default;
 };
 
 // Wine, the bridge and the prefix for `program` in the working folder.
@@ -26,8 +28,8 @@ std::string findWine(const std::string &program);
 // The Wine that a prefix was made with: the one kept with the client folder chosen
 // (setChosenWine) while it can be run, else the one that the prefix's game manager names
 // (PrefixWine.h); empty when there is none. prepareWine takes it, when $WINE names none, only
-// once it has run the bridge in the prefix (a Wine start, only for such a Wine); else Wine from
-// PATH.
+// once it has run the bridge in the prefix (a Wine start, only for such a Wine, and only until it
+// has run it once while the launcher runs: the warm-up's check serves Play); else Wine from PATH.
 std::string prefixWineFor(const std::string &prefix);
 
 // The Wine kept with the client folder the launcher runs in, as the chooser showed it; empty when

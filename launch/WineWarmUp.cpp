@@ -1,5 +1,7 @@
 #include "WineWarmUp.h"
 
+#include "StandbyBridge.h"
+#include "WineLog.h"
 #include "WineSetup.h"
 #include "platform/childprocess.h"
 #include "platform/paths.h"
@@ -113,6 +115,7 @@ WineWarmUp::~WineWarmUp()
     stopping_ = true;
     const bool end = startedServer_ && !kept_;
     lock.unlock();
+    withdrawStandbyBridge();
     // The server ends every Wine program of the prefix, the warm-up's bridge run included.
     if (end)
         (void)runQuietly({server_, "-k"}, environment_);
@@ -135,6 +138,14 @@ bool WineWarmUp::startedServer()
     return startedServer_;
 }
 
+bool WineWarmUp::offeredBridge()
+{
+    if (thread_.joinable())
+        thread_.join();
+    std::lock_guard lock(mutex_);
+    return offeredBridge_;
+}
+
 void WineWarmUp::run(const std::string &program)
 {
     if (!platform::isWindowsProgram(program))
@@ -150,20 +161,43 @@ void WineWarmUp::run(const std::string &program)
         return;
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || wineServerRuns(wine.madeIn))
+        if (stopping_)
             return;
-        // At the launcher's own priority: the client's every call to Wine goes through this
-        // server, whose priority the launcher could not raise again. Wine's own lock decides
-        // whose it is: the server exits with status 2, starting nothing, when one of the prefix
-        // runs or came up meanwhile (the player's, or Play's), so two never serve one prefix.
-        startedServer_ =
-            runQuietly({server, "-p" + std::to_string(kWarmServerSeconds)}, wine.environment);
-        server_ = server;
-        environment_ = wine.environment;
-        if (!startedServer_)
-            return;
+        if (!wineServerRuns(wine.madeIn)) {
+            // At the launcher's own priority: the client's every call to Wine goes through this
+            // server, whose priority the launcher could not raise again. Wine's own lock decides
+            // whose it is: the server exits with status 2, starting nothing, when one of the
+            // prefix runs or came up meanwhile (the player's, or Play's), so two never serve one
+            // prefix.
+            startedServer_ =
+                runQuietly({server, "-p" + std::to_string(kWarmServerSeconds)}, wine.environment);
+            server_ = server;
+            environment_ = wine.environment;
+            if (!startedServer_)
+                return;
+        }
     }
-    warm({wine.wine, wine.bridge});
+    // On a thread of its own, whose low priority Wine's services inherit; the bridge for Play
+    // and the client it starts keep the launcher's.
+    if (startedServer_)
+        std::thread([&] { warm({wine.wine, wine.bridge}); }).join();
+    standBy(wine);
+}
+
+// Only where Wine's log has its keeper, which takes over the bridge's output from before Play.
+void WineWarmUp::standBy(const WineSetup &wine)
+{
+    if (wineLogKeeperBeside(wine.bridge).empty())
+        return;
+    std::lock_guard lock(mutex_);
+    if (stopping_ || kept_)
+        return;
+    try {
+        offerStandbyBridge(std::make_unique<StandbyBridge>(wine));
+        offeredBridge_ = true;
+    } catch (const std::exception &) {
+        // Play starts the bridge itself, and says what fails
+    }
 }
 
 // The bridge with no hand-over answers that none came and ends, having brought up Wine's

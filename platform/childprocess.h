@@ -54,14 +54,19 @@ struct Spawned {
                                  std::chrono::milliseconds limit);
 
 // A child that is handed a message on its standard input while what it answers on its standard
-// output is read, both without blocking. Reaped in the background, when it has not ended while it
-// was watched, so that it never stays behind as a zombie.
+// output is read, both without blocking; a write to a child that has gone fails quietly, from any
+// thread. Reaped in the background, when it has not ended while it was watched, so that it never
+// stays behind as a zombie.
 class TalkingChild
 {
 public:
     // Throws PlatformError "run argv...: reason" when it cannot be started.
     TalkingChild(const std::vector<std::string> &argv, const std::vector<std::string> &env, int err,
                  std::string message);
+    // Started now and handed its message later (hand): until then its input stays open, and
+    // empty.
+    TalkingChild(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                 int err);
     ~TalkingChild();
     TalkingChild(const TalkingChild &) = delete;
     TalkingChild &operator=(const TalkingChild &) = delete;
@@ -70,6 +75,8 @@ public:
     // it once all is sent, or when the child has closed it), notes whether the child has ended,
     // then reads what it answered meanwhile.
     void exchange(std::chrono::milliseconds wait);
+    // The message, for a child started without one.
+    void hand(std::string message);
     pid_t pid() const { return pid_; }
     const std::string &answer() const { return answer_; }
     // The child's wait status once it has ended; nothing while it runs.
@@ -79,12 +86,11 @@ private:
     void send();
     void receive();
 
-    SigpipeBlocked sigpipeBlocked_;
     Pipe input_, output_;
     pid_t pid_ = 0;
     std::string message_, answer_;
     std::size_t sent_ = 0;
-    bool outputOpen_ = true;
+    bool outputOpen_ = true, handed_ = true;
     std::optional<int> status_;
 };
 

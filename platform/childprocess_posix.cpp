@@ -139,8 +139,15 @@ bool runsToSuccess(const std::vector<std::string> &argv, const std::vector<std::
 
 TalkingChild::TalkingChild(const std::vector<std::string> &argv,
                            const std::vector<std::string> &env, int err, std::string message)
-    : message_(std::move(message))
+    : TalkingChild(argv, env, err)
 {
+    hand(std::move(message));
+}
+
+TalkingChild::TalkingChild(const std::vector<std::string> &argv,
+                           const std::vector<std::string> &env, int err)
+{
+    handed_ = false;
     Spawned run = spawnInSession(argv, env, input_.read, output_.write, err);
     if (run.error != 0)
         throwSystemError("run " + joined(argv), run.error);
@@ -157,9 +164,16 @@ TalkingChild::~TalkingChild()
         std::thread([pid = pid_] { waitpid(pid, nullptr, 0); }).detach();
 }
 
+void TalkingChild::hand(std::string message)
+{
+    message_ = std::move(message);
+    handed_ = true;
+}
+
 void TalkingChild::exchange(std::chrono::milliseconds wait)
 {
-    pollfd fds[2] = {{outputOpen_ ? output_.read : -1, POLLIN, 0}, {input_.write, POLLOUT, 0}};
+    pollfd fds[2] = {{outputOpen_ ? output_.read : -1, POLLIN, 0},
+                     {handed_ ? input_.write : -1, POLLOUT, 0}};
     poll(fds, 2, int(wait.count()));
     send();
     // Whether it has ended before what it wrote is read: all it wrote before its end is read now.
@@ -171,8 +185,11 @@ void TalkingChild::exchange(std::chrono::milliseconds wait)
 
 void TalkingChild::send()
 {
-    if (input_.write < 0)
+    if (input_.write < 0 || !handed_)
         return;
+    // Blocked around the write alone, in whichever thread it is: a child started by one thread
+    // may be handed its message by another.
+    const SigpipeBlocked sigpipeBlocked;
     ssize_t put = write(input_.write, message_.data() + sent_, message_.size() - sent_);
     if (put > 0)
         sent_ += std::size_t(put);

@@ -14,8 +14,6 @@
 #include "handover/OneTruth.h"
 #include "platform/win32.h"
 
-#include <ntsecapi.h>
-
 #include <string>
 
 namespace
@@ -23,6 +21,7 @@ namespace
 
 using winebridge::errorText;
 using winebridge::fromUtf8;
+using winebridge::laterFunction;
 using winebridge::toUtf8;
 
 constexpr const wchar_t *kTitle = L"Kestrin Realm launcher";
@@ -104,7 +103,9 @@ std::string handOverKey(const winebridge::HandOver &handOver)
 std::wstring unguessableName(const std::wstring &path)
 {
     unsigned char random[16] = {};
-    if (!RtlGenRandom(random, sizeof random))
+    using GenRandom = BOOLEAN(WINAPI *)(PVOID, ULONG);
+    const auto genRandom = laterFunction<GenRandom>(L"advapi32.dll", "SystemFunction036");
+    if (!genRandom || !genRandom(random, sizeof random))
         return {};
     std::wstring name = path + L".";
     for (unsigned char byte : random) {
@@ -154,8 +155,7 @@ void handBack(const winebridge::HandOver &handOver, const std::wstring &file)
              message);
     // user32 only now: loading it at start would cost every Play a good part of its time.
     using MessageBoxFunction = int(WINAPI *)(HWND, const wchar_t *, const wchar_t *, UINT);
-    auto messageBox = reinterpret_cast<MessageBoxFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryW(L"user32.dll"), "MessageBoxW")));
+    const auto messageBox = laterFunction<MessageBoxFunction>(L"user32.dll", "MessageBoxW");
     if (messageBox)
         messageBox(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONWARNING);
 }

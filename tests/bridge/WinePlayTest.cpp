@@ -326,6 +326,68 @@ TEST_F(WinePlayTest, TheWarmUpLeavesThePlayersWineAloneAndPlayNeedNotWaitForIt)
     endWine(kPrefix32);
 }
 
+// The bridges of the prefix that Wine runs (Wine names each process after its program).
+std::vector<pid_t> bridgesOfPrefix(const QString &prefix)
+{
+    std::vector<pid_t> bridges = processesOfPrefix(prefix);
+    std::erase_if(bridges,
+                  [](pid_t pid) { return !programName(pid).startsWith("kestrin-winebri"); });
+    return bridges;
+}
+
+// The warm-up starts the bridge that Play then hands the key to: Play's answer comes from it,
+// and the client reads the key as stored and hands it back. A bridge started for another client
+// folder is not taken, and a warm-up ended without Play leaves no bridge behind, in a Wine of
+// the player's own too.
+TEST_F(WinePlayTest, PlayHandsTheKeyToTheBridgeStandingByStartedJustAsItsOwn)
+{
+    workInFolder();
+    installClient();
+    ASSERT_TRUE(waitForPrefix32());
+    qputenv("WINEPREFIX", kPrefix32.toLocal8Bit());
+    endWine(kPrefix32);
+    fillStore();
+    for (const std::string &name : {settings::Server1, settings::Server2, settings::Server3})
+        ASSERT_EQ(settings::GameKey().write(name, "203.0.113.7"), platform::kErrorSuccess);
+    const QString other = folder.file("other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    installClient(other);
+    for (bool sameFolder : {true, false}) {
+        SCOPED_TRACE(sameFolder ? "Play in the warm-up's folder" : "Play in another folder");
+        forgetHandBack();
+        QFile::remove(folder.file("standin-report.txt"));
+        launch::WineWarmUp warmUp("VKR.exe");
+        ASSERT_TRUE(warmUp.offeredBridge());
+        std::vector<pid_t> standing;
+        ASSERT_TRUE(
+            waitFor([&] { return (standing = bridgesOfPrefix(kPrefix32)).size() == 1; }, 30000));
+        if (!sameFolder)
+            QDir::setCurrent(other);
+        const std::int64_t answered = launch::StartGameClient("VKR.exe", platform::kShowMaximized);
+        warmUp.keep();
+        EXPECT_EQ(answered == standing[0], sameFolder);
+        const QStringList report = awaitReport(folder);
+        expectKeyAsStored(report, "203.0.113.7");
+        const auto cwd = std::find_if(report.begin(), report.end(),
+                                      [](const QString &line) { return line.startsWith("cwd="); });
+        ASSERT_NE(cwd, report.end());
+        EXPECT_EQ(cwd->endsWith("\\other", Qt::CaseInsensitive), !sameFolder) << cwd->toStdString();
+        EXPECT_TRUE(clientEnded());
+        QDir::setCurrent(folder.path());
+    }
+    // The Wine left running is now the player's own: the bridge started in it goes with the
+    // warm-up.
+    {
+        launch::WineWarmUp warmUp("VKR.exe");
+        EXPECT_FALSE(warmUp.startedServer());
+        ASSERT_TRUE(warmUp.offeredBridge());
+        ASSERT_TRUE(waitFor([] { return bridgesOfPrefix(kPrefix32).size() == 1; }, 30000));
+    }
+    EXPECT_TRUE(bridgesOfPrefix(kPrefix32).empty());
+    EXPECT_TRUE(launch::wineServerRuns(kPrefix32.toStdString()));
+    endWine(kPrefix32);
+}
+
 TEST_F(WinePlayTest, TheAddressBoxArrivesUnchangedInBothPrefixes)
 {
     workInFolder();

@@ -285,6 +285,28 @@ TEST_F(WineChoiceTest, ARunnerThatCannotRunTheBridgeGivesWayToWineOnPath)
     }
 }
 
+// Whether the runner runs the bridge costs a Wine start: the warm-up's answer serves Play, while a
+// runner that could not run it is asked again (the player may have installed its 32-bit part).
+TEST_F(WineChoiceTest, ARunnerThatRanTheBridgeIsNotAskedAgain)
+{
+    ScopedVariable wine("WINE", std::nullopt);
+    const std::string runs = home / "runs";
+    for (bool runs32Bit : {false, true}) {
+        SCOPED_TRACE(runs32Bit ? "ran the bridge" : "could not run it");
+        fs::remove(runs);
+        plant(runner, "#!/bin/sh\necho >>'" + runs + "'\n" +
+                          (runs32Bit ? std::string("echo \"") + winebridge::FailedWord +
+                                           " nothing was handed over\"\n"
+                                     : "exit 1\n"));
+        fs::permissions(runner, fs::perms::owner_all);
+        for (int play = 0; play < 2; ++play)
+            EXPECT_EQ(launch::prepareWine("VKR.exe").wine, runs32Bit ? runner : onPath);
+        std::ifstream asked(runs);
+        const auto times = std::count(std::istreambuf_iterator<char>(asked), {}, '\n');
+        EXPECT_EQ(times, runs32Bit ? 1 : 2);
+    }
+}
+
 TEST_F(WineChoiceTest, TheWineKeptWithTheChosenFolderComesFirstWhileItIsThere)
 {
     ScopedVariable wine("WINE", std::nullopt);
