@@ -5,13 +5,14 @@
 #include "SteamLibraries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 
 namespace app
@@ -72,53 +73,137 @@ std::vector<std::string> searchRoots(const std::string &home)
     return roots;
 }
 
+// A folder as read, on any thread: its identity, and its entries in the order read ("." and ".."
+// among them, as they count against the budget), each with whether the walk goes into it.
+struct FolderRead {
+    bool done = false;   // read, or found to need no reading
+    bool exists = false; // its identity is known
+    bool opened = false;
+    std::pair<dev_t, ino_t> id{};
+    std::vector<std::pair<std::string, bool>> entries;
+};
+
+// Wine's own system files, thousands of folders in every prefix.
+bool isWineSystemFolder(const std::string &parent, const char *name)
+{
+    return std::strcmp(name, "windows") == 0 && parent.substr(parent.rfind('/') + 1) == "drive_c";
+}
+
+// A folder that is not a symbolic link: a prefix's dosdevices lead to the whole file system.
+bool isRealFolder(const std::string &parent, const dirent &entry)
+{
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat info {
+    };
+    return lstat((parent + '/' + entry.d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Reads up to `limit` entries of `folder`; one already `visited` is not read.
+FolderRead readFolder(const std::string &folder, std::size_t limit,
+                      const std::set<std::pair<dev_t, ino_t>> &visited)
+{
+    FolderRead result;
+    result.done = true;
+    struct stat info {
+    };
+    if (stat(folder.c_str(), &info) != 0)
+        return result;
+    result.exists = true;
+    result.id = {info.st_dev, info.st_ino};
+    if (visited.count(result.id))
+        return result;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return result;
+    result.opened = true;
+    while (result.entries.size() < limit) {
+        const dirent *entry = readdir(dir);
+        if (!entry)
+            break;
+        const char *name = entry->d_name;
+        const bool walk = std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
+                          std::strcmp(name, ClientExecutable) != 0 &&
+                          isRealFolder(folder, *entry) && !isWineSystemFolder(folder, name);
+        result.entries.emplace_back(name, walk);
+    }
+    closedir(dir);
+    return result;
+}
+
 class Walk
 {
 public:
     // Breadth first over every root together, so that a walk cut short by the entry budget has
     // looked at the shallow folders of every root: a deep game install does not hide a prefix.
+    // Each level's folders are read on several threads when there are many (the reading is
+    // mostly the system's work, which then runs on several processors) and taken in their
+    // order, so that what is found and where the budget ends are as read one by one.
     std::vector<std::string> from(const std::vector<std::string> &roots)
     {
+        std::vector<std::string> level;
         for (const std::string &root : roots)
             if (isFolder(root))
-                queue_.push_back(root);
-        while (!queue_.empty() && read_ < MaxSearchEntries) {
-            std::string folder = std::move(queue_.front());
-            queue_.pop_front();
-            if (firstVisit(folder))
-                read(folder);
+                level.push_back(root);
+        while (!level.empty() && read_ < MaxSearchEntries) {
+            std::vector<FolderRead> reads = readLevel(level);
+            std::vector<std::string> next;
+            for (std::size_t i = 0; i < level.size() && read_ < MaxSearchEntries; ++i) {
+                if (!reads[i].done)
+                    reads[i] = readFolder(level[i], MaxSearchEntries - read_ + 1, visited_);
+                take(level[i], reads[i], next);
+            }
+            level = std::move(next);
         }
         return {found_.begin(), found_.end()};
     }
 
 private:
-    bool firstVisit(const std::string &folder)
+    static constexpr std::size_t kFoldersForThreads = 32;
+
+    // The level's folders read ahead on up to four threads, in their order, while the entries
+    // read stay within what the budget has left; those past it are left unread (not done).
+    std::vector<FolderRead> readLevel(const std::vector<std::string> &level) const
     {
-        struct stat info {
+        std::vector<FolderRead> reads(level.size());
+        const unsigned processors = std::thread::hardware_concurrency();
+        if (level.size() < kFoldersForThreads || processors < 2)
+            return reads;
+        const std::size_t left = MaxSearchEntries - read_;
+        std::atomic<std::size_t> nextFolder{0}, entriesRead{0};
+        auto work = [&] {
+            for (std::size_t i; entriesRead < left && (i = nextFolder++) < level.size();) {
+                reads[i] = readFolder(level[i], left + 1, visited_);
+                entriesRead += reads[i].entries.size();
+            }
         };
-        return stat(folder.c_str(), &info) == 0 &&
-               visited_.emplace(info.st_dev, info.st_ino).second;
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < std::min(processors, 4u); ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread &helper : helpers)
+            helper.join();
+        return reads;
     }
 
-    void read(const std::string &folder)
+    // A folder taken in as the walk meets it: the first visit of it counts its entries against
+    // the budget, finds the client there or queues its folders for the next level.
+    void take(const std::string &folder, const FolderRead &read, std::vector<std::string> &next)
     {
-        DIR *dir = opendir(folder.c_str());
-        if (!dir)
+        if (!read.exists || !visited_.insert(read.id).second || !read.opened)
             return;
         std::vector<std::string> subfolders;
         bool client = false;
-        while (dirent *entry = readdir(dir)) {
+        for (const auto &[name, walk] : read.entries) {
             if (++read_ > MaxSearchEntries)
                 break;
-            const char *name = entry->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-                continue;
-            if (std::strcmp(name, ClientExecutable) == 0)
+            if (name == ClientExecutable)
                 client = true;
-            else if (isRealFolder(folder, *entry) && !isWineSystemFolder(folder, name))
+            else if (walk)
                 subfolders.push_back(folder + '/' + name);
         }
-        closedir(dir);
         if (client && holdsClient(folder)) {
             // A client's own folders (its sounds, its pictures) hold no other client.
             char resolved[PATH_MAX];
@@ -127,29 +212,9 @@ private:
         }
         std::sort(subfolders.begin(), subfolders.end());
         for (std::string &sub : subfolders)
-            queue_.push_back(std::move(sub));
+            next.push_back(std::move(sub));
     }
 
-    // A folder that is not a symbolic link: a prefix's dosdevices lead to the whole file system.
-    static bool isRealFolder(const std::string &parent, const dirent &entry)
-    {
-        if (entry.d_type == DT_DIR)
-            return true;
-        if (entry.d_type != DT_UNKNOWN)
-            return false;
-        struct stat info {
-        };
-        return lstat((parent + '/' + entry.d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    }
-
-    // Wine's own system files, thousands of folders in every prefix.
-    static bool isWineSystemFolder(const std::string &parent, const char *name)
-    {
-        return std::strcmp(name, "windows") == 0 &&
-               parent.substr(parent.rfind('/') + 1) == "drive_c";
-    }
-
-    std::deque<std::string> queue_;
     std::set<std::pair<dev_t, ino_t>> visited_;
     std::set<std::string> found_;
     std::size_t read_ = 0;

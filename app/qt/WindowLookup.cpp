@@ -40,13 +40,16 @@ std::uintptr_t findWindowOnDisplay(const std::string &title)
 }
 
 EarlyWindowLookup::EarlyWindowLookup(std::string title)
-    : title_(std::move(title)), found_(std::async(std::launch::async, lookUp(title_)).share())
+    : title_(std::move(title)), begun_(std::chrono::steady_clock::now()),
+      found_(std::async(std::launch::async, lookUp(title_)).share())
 {
 }
 
 std::uintptr_t EarlyWindowLookup::operator()(const std::string &title)
 {
-    return title == title_ ? found_.get() : findWindowOnDisplay(title);
+    if (title != title_ || std::chrono::steady_clock::now() - begun_ > std::chrono::seconds(1))
+        return findWindowOnDisplay(title);
+    return found_.get();
 }
 
 } // namespace app

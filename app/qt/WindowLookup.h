@@ -1,6 +1,7 @@
 #pragma once
 // The running client's look-up at start on the X connection that Qt has open already, rather than
 // on a second one: the look-up itself and its title matching are platform's.
+#include <chrono>
 #include <cstdint>
 #include <future>
 #include <string>
@@ -14,6 +15,8 @@ std::uintptr_t findWindowOnDisplay(const std::string &title);
 
 // The same look-up, begun on a thread of its own when made, so that its round trips to the X
 // server overlap the building of the form; asked for the same title, it waits for that answer.
+// An answer begun more than a second before it is asked for (the player has chosen a client
+// folder meanwhile) is looked for again: a client started since then is found.
 class EarlyWindowLookup
 {
 public:
@@ -22,6 +25,7 @@ public:
 
 private:
     std::string title_;
+    std::chrono::steady_clock::time_point begun_;
     std::shared_future<std::uintptr_t> found_;
 };
 

@@ -65,10 +65,11 @@ int main(int argc, char **argv)
 
     fontConfig.wait();
     app::useFormFamily(fontConfig.formFamily());
-    // Outside a client folder the launcher first goes to one, before Load writes anything.
+    // The form is built while a search of the home folder may still run; it reads and writes
+    // nothing. Outside a client folder the launcher then goes to one, before Load writes anything.
+    app::Form1 form;
     if (int code = guardedStep([&] { return app::goToClientFolder(clientFolder); }); code >= 0)
         return code;
-    app::Form1 form;
     if (int code = guardedStep([&form] { return form.Load(); }); code >= 0)
         return code;
     form.showCentred();

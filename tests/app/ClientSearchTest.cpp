@@ -186,6 +186,28 @@ TEST_F(ClientSearchTest, LargeHomeIsReadOnlyUpToTheEntryBudget)
     EXPECT_EQ(app::findClientFolders(home.path()), (Folders{early, games}));
 }
 
+TEST_F(ClientSearchTest, WideLevelEndsAtTheBudgetInItsOwnOrder)
+{
+    // Three hundred folders side by side, read together on several threads: the budget ends in
+    // the same folder as when they are read one by one, in name order, so a client early among
+    // them is found and one past the end is not, however the threads went.
+    const std::string level = home / ".wine/drive_c/";
+    fs::create_directories(level + "F000");
+    std::ofstream(level + "F000/0") << "";
+    for (int folder = 0; folder < 300; ++folder) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%03d", folder);
+        fs::create_directories(level + name);
+        for (int file = 0; file < 150; ++file)
+            if (folder || file)
+                fs::create_hard_link(level + "F000/0", level + name + "/" + std::to_string(file));
+    }
+    const std::string early = home.plantClient(".wine/drive_c/F003");
+    home.plantClient(".wine/drive_c/F290"); // 290 folders of 152 entries: past the budget
+    for (int run = 0; run < 5; ++run)
+        EXPECT_EQ(app::findClientFolders(home.path()), Folders{early});
+}
+
 TEST_F(ClientSearchTest, ChoiceIsTheWorkingFolderTheRememberedOneTheOneFoundOrThePlayers)
 {
     using Kind = app::ClientFolderChoice::Kind;
