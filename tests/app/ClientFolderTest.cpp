@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -258,6 +259,14 @@ TEST(ClientFolderTest, PlayRunsTheClientWithTheRunnerThatMadeItsPrefix)
     for (int attempt = 0; attempt < 20 && launcher.waitForExit(500) < 0; ++attempt)
         clickInWindowTitled(LauncherProcess::WindowTitle, kPlay.x(), kPlay.y());
     EXPECT_EQ(launcher.waitForExit(), 0);
+    // After Play the prefix's Wine stays up for the client, as a player's does; it is ended
+    // here, as the home goes with the test and a server whose prefix is gone never ends.
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEPREFIX", QString::fromStdString(home / "Games/kr"));
+    server.setProcessEnvironment(environment);
+    server.start("wineserver", {"-k"});
+    server.waitForFinished();
     // The bridge check with nothing handed over, then Play: the second run is the one noted.
     std::ifstream ran(home / "wine-ran");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ran), {}),
