@@ -33,7 +33,12 @@ ClientFolderDecision::ClientFolderDecision()
     }
     // Read here, on the calling thread: the environment is not the worker's to read.
     const char *home = std::getenv("HOME");
-    search_ = std::async(std::launch::async, findClientFolders, std::string(home ? home : ""));
+    search_ = std::async(
+        std::launch::async,
+        [](const std::string &home, const std::string &memory) {
+            return findClientFolders(home, memory);
+        },
+        std::string(home ? home : ""), searchMemoryFile());
 }
 
 ClientFolderChoice ClientFolderDecision::choice()

@@ -22,6 +22,12 @@ bool holdsClient(const std::string &folder);
 // depth, so that a large home folder costs a bounded time. Sorted, each folder once.
 std::vector<std::string> findClientFolders(const std::string &home);
 
+// The same, with the memory of the last search in `memoryFile` (searchMemoryFile(); none when
+// empty): a folder whose stamp is as it was then is taken from there unread, so that a large home
+// is read again only where it changed. What is found is what the walk without it finds. The
+// memory is then kept anew when this walk read differently.
+std::vector<std::string> findClientFolders(const std::string &home, const std::string &memoryFile);
+
 // How many folder entries findClientFolders reads at most.
 inline constexpr std::size_t MaxSearchEntries = 40000;
 
@@ -37,9 +43,9 @@ struct ClientFolderChoice {
 };
 
 // Where the launcher is to run: the working directory, then the remembered folder, then the
-// search in the user's home. The first two are decided at once; the search, when it is needed,
-// runs on a worker thread from construction on, so that it overlaps the building of the
-// application object, and choice() waits for it.
+// search in the user's home (with the memory of the last one). The first two are decided at
+// once; the search, when it is needed, runs on a worker thread from construction on, so that it
+// overlaps the building of the application object, and choice() waits for it.
 class ClientFolderDecision
 {
 public:

@@ -2,17 +2,25 @@
 // their prefixes, walked breadth first across all of them at once, bounded by the entries read.
 #include "ClientFolders.h"
 #include "GameClient.h"
+#include "LauncherConfig.h"
 #include "SteamLibraries.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace app
@@ -73,15 +81,36 @@ std::vector<std::string> searchRoots(const std::string &home)
     return roots;
 }
 
-// A folder as read, on any thread: its identity, and its entries in the order read ("." and ".."
-// among them, as they count against the budget), each with whether the walk goes into it.
+// A folder's identity and the times of its last changes. A folder whose entries change (one
+// added, removed, renamed or replaced) gets a new modification time, and any change to it a new
+// change time, which no program can set back: while both stand, its entries are as last read.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::int64_t modified = 0, changed = 0; // nanoseconds since the epoch
+
+    bool operator==(const FolderStamp &) const = default;
+};
+
+// A folder as read, on any thread: its stamp, how many entries it has ("." and ".." among them,
+// as they count against the budget) and, by their places in the order read, the ones the walk
+// wants: the client's executable and the folders it goes into.
 struct FolderRead {
     bool done = false;   // read, or found to need no reading
-    bool exists = false; // its identity is known
+    bool exists = false; // its stamp is known
     bool opened = false;
-    std::pair<dev_t, ino_t> id{};
-    std::vector<std::pair<std::string, bool>> entries;
+    bool whole = false; // read to its end
+    bool fresh = false; // read from the folder, not from the last search's memory of it
+    FolderStamp stamp;
+    std::size_t count = 0;
+    std::optional<std::size_t> client;                        // where the executable is
+    std::vector<std::pair<std::size_t, std::string>> folders; // where each folder to walk is
+
+    std::pair<dev_t, ino_t> id() const { return {stamp.device, stamp.inode}; }
 };
+
+// What the last search read of each folder it read whole, by the folder's path.
+using SearchMemory = std::unordered_map<std::string, FolderRead>;
 
 // Wine's own system files, thousands of folders in every prefix.
 bool isWineSystemFolder(const std::string &parent, const char *name)
@@ -101,9 +130,18 @@ bool isRealFolder(const std::string &parent, const dirent &entry)
     return lstat((parent + '/' + entry.d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Reads up to `limit` entries of `folder`; one already `visited` is not read.
+FolderStamp stampOf(const struct stat &info)
+{
+    auto nanoseconds = [](const timespec &time) {
+        return std::int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return {info.st_dev, info.st_ino, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
+}
+
+// Reads up to `limit` entries of `folder`, or takes them from `memory` while its stamp stands;
+// one already `visited` is not read.
 FolderRead readFolder(const std::string &folder, std::size_t limit,
-                      const std::set<std::pair<dev_t, ino_t>> &visited)
+                      const std::set<std::pair<dev_t, ino_t>> &visited, const SearchMemory &memory)
 {
     FolderRead result;
     result.done = true;
@@ -112,30 +150,138 @@ FolderRead readFolder(const std::string &folder, std::size_t limit,
     if (stat(folder.c_str(), &info) != 0)
         return result;
     result.exists = true;
-    result.id = {info.st_dev, info.st_ino};
-    if (visited.count(result.id))
+    result.stamp = stampOf(info);
+    if (visited.count(result.id()))
         return result;
+    if (auto kept = memory.find(folder);
+        kept != memory.end() && kept->second.stamp == result.stamp) {
+        return kept->second; // whole: take() counts only what the budget has left
+    }
     DIR *dir = opendir(folder.c_str());
     if (!dir)
         return result;
-    result.opened = true;
-    while (result.entries.size() < limit) {
+    result.opened = result.fresh = true;
+    for (; result.count < limit; ++result.count) {
         const dirent *entry = readdir(dir);
-        if (!entry)
+        if (!entry) {
+            result.whole = true;
             break;
+        }
         const char *name = entry->d_name;
-        const bool walk = std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
-                          std::strcmp(name, ClientExecutable) != 0 &&
-                          isRealFolder(folder, *entry) && !isWineSystemFolder(folder, name);
-        result.entries.emplace_back(name, walk);
+        if (std::strcmp(name, ClientExecutable) == 0)
+            result.client = result.count;
+        else if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 &&
+                 isRealFolder(folder, *entry) && !isWineSystemFolder(folder, name))
+            result.folders.emplace_back(result.count, name);
     }
     closedir(dir);
     return result;
 }
 
+// The search's memory as kept: a version line, then for each folder its path, stamp, count,
+// executable's place ("-" for none), the number of its folders to walk and each one's place and
+// name, every field ended by a NUL (the one byte no path or name holds).
+constexpr std::string_view kMemoryVersion = "kestrin-client-search 1";
+
+std::string memoryText(const std::vector<std::pair<std::string, FolderRead>> &reads)
+{
+    std::string text(kMemoryVersion);
+    text += '\0';
+    auto field = [&text](const auto &value) {
+        if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>)
+            text += std::to_string(value);
+        else
+            text += value;
+        text += '\0';
+    };
+    for (const auto &[path, read] : reads) {
+        field(path);
+        field(std::uint64_t(read.stamp.device));
+        field(std::uint64_t(read.stamp.inode));
+        field(read.stamp.modified);
+        field(read.stamp.changed);
+        field(read.count);
+        read.client ? field(*read.client) : field("-");
+        field(read.folders.size());
+        for (const auto &[place, name] : read.folders) {
+            field(place);
+            field(name);
+        }
+    }
+    return text;
+}
+
+// The memory in `text`; none at all when any of it is not as memoryText writes it.
+SearchMemory memoryFrom(std::string_view text)
+{
+    std::size_t at = 0;
+    auto field = [&](std::string_view &value) {
+        const std::size_t end = text.find('\0', at);
+        if (end == std::string_view::npos)
+            return false;
+        value = text.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    auto parse = [](std::string_view digits, auto &value) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
+    };
+    auto number = [&](auto &value) {
+        std::string_view digits;
+        return field(digits) && parse(digits, value);
+    };
+    SearchMemory memory;
+    std::string_view version;
+    if (!field(version) || version != kMemoryVersion)
+        return {};
+    while (at < text.size()) {
+        std::string_view path, client;
+        std::uint64_t device = 0, inode = 0;
+        FolderRead read;
+        std::size_t folders = 0;
+        if (!field(path) || path.empty() || path[0] != '/' || !number(device) || !number(inode) ||
+            !number(read.stamp.modified) || !number(read.stamp.changed) || !number(read.count))
+            return {};
+        read.stamp.device = dev_t(device);
+        read.stamp.inode = ino_t(inode);
+        if (!field(client))
+            return {};
+        if (client != "-") {
+            std::size_t place = 0;
+            if (!parse(client, place) || place >= read.count)
+                return {};
+            read.client = place;
+        }
+        if (!number(folders) || folders > read.count)
+            return {};
+        for (std::size_t i = 0; i < folders; ++i) {
+            std::size_t place = 0;
+            std::string_view name;
+            if (!number(place) || place >= read.count || !field(name) || name.empty() ||
+                name.find('/') != std::string_view::npos)
+                return {};
+            read.folders.emplace_back(place, std::string(name));
+        }
+        read.done = read.exists = read.opened = read.whole = true;
+        memory.emplace(std::string(path), std::move(read));
+    }
+    return memory;
+}
+
 class Walk
 {
 public:
+    explicit Walk(const SearchMemory &memory) : memory_(memory)
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        // Folders' times are kept coarsely (to a tick of the clock, to two seconds on FAT): one
+        // changed in the same tick as this walk read it may keep its time. Only folders last
+        // changed well before the walk began are remembered.
+        rememberBefore_ = std::int64_t(now.tv_sec - 2) * 1000000000 + now.tv_nsec;
+    }
+
     // Breadth first over every root together, so that a walk cut short by the entry budget has
     // looked at the shallow folders of every root: a deep game install does not hide a prefix.
     // Each level's folders are read on several threads when there are many (the reading is
@@ -152,13 +298,19 @@ public:
             std::vector<std::string> next;
             for (std::size_t i = 0; i < level.size() && read_ < MaxSearchEntries; ++i) {
                 if (!reads[i].done)
-                    reads[i] = readFolder(level[i], MaxSearchEntries - read_ + 1, visited_);
-                take(level[i], reads[i], next);
+                    reads[i] =
+                        readFolder(level[i], MaxSearchEntries - read_ + 1, visited_, memory_);
+                take(level[i], std::move(reads[i]), next);
             }
             level = std::move(next);
         }
         return {found_.begin(), found_.end()};
     }
+
+    // What this walk read whole and may remember; and whether any of it was read anew (or the
+    // memory holds folders that this walk no longer read), so that the memory has changed.
+    const std::vector<std::pair<std::string, FolderRead>> &readWhole() const { return whole_; }
+    bool memoryChanged() const { return fresh_ || whole_.size() != memory_.size(); }
 
 private:
     static constexpr std::size_t kFoldersForThreads = 32;
@@ -175,8 +327,8 @@ private:
         std::atomic<std::size_t> nextFolder{0}, entriesRead{0};
         auto work = [&] {
             for (std::size_t i; entriesRead < left && (i = nextFolder++) < level.size();) {
-                reads[i] = readFolder(level[i], left + 1, visited_);
-                entriesRead += reads[i].entries.size();
+                reads[i] = readFolder(level[i], left + 1, visited_, memory_);
+                entriesRead += reads[i].count;
             }
         };
         std::vector<std::thread> helpers;
@@ -189,21 +341,23 @@ private:
     }
 
     // A folder taken in as the walk meets it: the first visit of it counts its entries against
-    // the budget, finds the client there or queues its folders for the next level.
-    void take(const std::string &folder, const FolderRead &read, std::vector<std::string> &next)
+    // the budget (the entry past it ends the walk), finds the client there or queues its folders
+    // for the next level.
+    void take(const std::string &folder, FolderRead read, std::vector<std::string> &next)
     {
-        if (!read.exists || !visited_.insert(read.id).second || !read.opened)
+        if (!read.exists || !visited_.insert(read.id()).second || !read.opened)
             return;
+        fresh_ = fresh_ || read.fresh;
+        const std::size_t left = MaxSearchEntries - read_;
+        const std::size_t taken = std::min(read.count, left);
+        read_ = read.count > left ? MaxSearchEntries + 1 : read_ + read.count;
         std::vector<std::string> subfolders;
-        bool client = false;
-        for (const auto &[name, walk] : read.entries) {
-            if (++read_ > MaxSearchEntries)
-                break;
-            if (name == ClientExecutable)
-                client = true;
-            else if (walk)
+        for (const auto &[place, name] : read.folders)
+            if (place < taken)
                 subfolders.push_back(folder + '/' + name);
-        }
+        const bool client = read.client && *read.client < taken;
+        if (read.whole && (!read.fresh || read.stamp.modified < rememberBefore_))
+            whole_.emplace_back(folder, std::move(read));
         if (client && holdsClient(folder)) {
             // A client's own folders (its sounds, its pictures) hold no other client.
             char resolved[PATH_MAX];
@@ -215,9 +369,13 @@ private:
             next.push_back(std::move(sub));
     }
 
+    const SearchMemory &memory_;
     std::set<std::pair<dev_t, ino_t>> visited_;
     std::set<std::string> found_;
     std::size_t read_ = 0;
+    std::vector<std::pair<std::string, FolderRead>> whole_;
+    bool fresh_ = false;
+    std::int64_t rememberBefore_ = 0;
 };
 
 } // namespace
@@ -226,7 +384,22 @@ std::vector<std::string> findClientFolders(const std::string &home)
 {
     if (home.empty() || home[0] != '/')
         return {};
-    return Walk().from(searchRoots(home));
+    return Walk(SearchMemory()).from(searchRoots(home));
+}
+
+std::vector<std::string> findClientFolders(const std::string &home, const std::string &memoryFile)
+{
+    if (memoryFile.empty())
+        return findClientFolders(home);
+    if (home.empty() || home[0] != '/')
+        return {};
+    std::optional<std::string> kept = readSearchMemory(memoryFile);
+    const SearchMemory memory = kept ? memoryFrom(*kept) : SearchMemory();
+    Walk walk(memory);
+    std::vector<std::string> found = walk.from(searchRoots(home));
+    if (walk.memoryChanged())
+        keepSearchMemory(memoryFile, memoryText(walk.readWhole()));
+    return found;
 }
 
 } // namespace app

@@ -18,13 +18,19 @@ bool isAbsolute(const char *path)
     return path && path[0] == '/';
 }
 
+// $`variable`/kestrin-launcher, else ~/`fallback`/kestrin-launcher.
+std::string ownFolderOf(const char *variable, const char *fallback)
+{
+    if (const char *folder = std::getenv(variable); isAbsolute(folder))
+        return std::string(folder) + "/kestrin-launcher";
+    if (const char *home = std::getenv("HOME"); isAbsolute(home))
+        return std::string(home) + '/' + fallback + "/kestrin-launcher";
+    return {};
+}
+
 std::string configFolder()
 {
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); isAbsolute(config))
-        return std::string(config) + "/kestrin-launcher";
-    if (const char *home = std::getenv("HOME"); isAbsolute(home))
-        return std::string(home) + "/.config/kestrin-launcher";
-    return {};
+    return ownFolderOf("XDG_CONFIG_HOME", ".config");
 }
 
 // A folder of the user's own that others cannot write (so that no one else can plant or replace
@@ -80,11 +86,11 @@ std::optional<std::string> rememberedFolder()
 namespace
 {
 
-// `content` as the whole of the file `name` in the configuration folder: written under a
-// temporary name and renamed into place, owner-only, in a folder of the user's own.
-bool keep(const std::string &name, const std::string &content)
+// `content` as the whole of the file `name` in `folder`: written under a temporary name and
+// renamed into place, owner-only, in a folder of the user's own; synced first when `sync`.
+bool keepIn(const std::string &folder, const std::string &name, const std::string &content,
+            bool sync)
 {
-    const std::string folder = configFolder();
     if (folder.empty() || !ownFolder(folder))
         return false;
     const std::string path = folder + '/' + name, temporary = path + ".new";
@@ -93,13 +99,19 @@ bool keep(const std::string &name, const std::string &content)
     if (fd < 0)
         return false;
     bool written = write(fd, content.data(), content.size()) == ssize_t(content.size());
-    written = fsync(fd) == 0 && written;
+    written = (!sync || fsync(fd) == 0) && written;
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
         return false;
     }
     return true;
+}
+
+// `content` as the whole of the file `name` in the configuration folder, synced.
+bool keep(const std::string &name, const std::string &content)
+{
+    return keepIn(configFolder(), name, content, true);
 }
 
 constexpr const char *kWineFile = "client-wine";
@@ -134,6 +146,27 @@ std::optional<std::string> rememberedWine(const std::string &folder)
         content->find('\0', end + 1) != content->size() - 1)
         return std::nullopt;
     return content->substr(end + 1, content->size() - end - 2);
+}
+
+std::string searchMemoryFile()
+{
+    const std::string folder = ownFolderOf("XDG_CACHE_HOME", ".cache");
+    return folder.empty() ? folder : folder + "/client-search";
+}
+
+std::optional<std::string> readSearchMemory(const std::string &file)
+{
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos || !isOwnFolder(file.substr(0, slash)))
+        return std::nullopt;
+    return platform::readOwnFile(file);
+}
+
+bool keepSearchMemory(const std::string &file, const std::string &content)
+{
+    const std::size_t slash = file.rfind('/');
+    return slash != std::string::npos &&
+           keepIn(file.substr(0, slash), file.substr(slash + 1), content, false);
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's own configuration, apart from the game's key (which belongs to the client): the
-// client folder that the player chose last. Toolkit-free.
+// client folder that the player chose last; and what the last search of the home folder read.
+// Toolkit-free.
 #include <optional>
 #include <string>
 
@@ -28,5 +29,17 @@ bool rememberWine(const std::string &folder, const std::string &wine);
 // The Wine kept with `folder` while rememberedFolder() is that folder; nothing when none was kept
 // with it (another was chosen since, by a launcher that does not keep the Wine).
 std::optional<std::string> rememberedWine(const std::string &folder);
+
+// $XDG_CACHE_HOME/kestrin-launcher/client-search, else ~/.cache/kestrin-launcher/client-search;
+// empty without a home. What the last search of the home folder read there, so that the next one
+// reads again only the folders that changed since.
+std::string searchMemoryFile();
+
+// The bytes of `file` (searchMemoryFile()) when it is the player's own, in a folder of theirs.
+std::optional<std::string> readSearchMemory(const std::string &file);
+
+// Keeps `content` as the whole of `file`, as rememberFolder keeps its file but not synced to the
+// disk: it is only a memory, and one lost to a crash is read as none.
+bool keepSearchMemory(const std::string &file, const std::string &content);
 
 } // namespace app

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +50,23 @@ void writeLibraryFolders(const FakeHome &home, const std::string &steam, const s
         << "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" << home / steam
         << "\"\n\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"1\"\n\t\t}\n\t}\n"
         << "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" << library << "\"\n\t}\n}\n";
+}
+
+// Every folder below `root` (not through links) as last changed an hour ago, as a player's
+// folders mostly are: the search remembers only folders that did not change just now.
+void ageFolders(const std::string &root)
+{
+    const timespec hourAgo{std::time(nullptr) - 3600, 0}, times[2] = {hourAgo, hourAgo};
+    utimensat(AT_FDCWD, root.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory() && !entry.is_symlink())
+            utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+std::string contentOf(const std::string &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST_F(ClientSearchTest, FindsClientsWhereWineAndTheGameManagersKeepPrefixes)
@@ -206,6 +226,122 @@ TEST_F(ClientSearchTest, WideLevelEndsAtTheBudgetInItsOwnOrder)
     home.plantClient(".wine/drive_c/F290"); // 290 folders of 152 entries: past the budget
     for (int run = 0; run < 5; ++run)
         EXPECT_EQ(app::findClientFolders(home.path()), Folders{early});
+
+    // Remembered, and then 30 folders of the level emptied: the budget now reaches past F290,
+    // which the search with its memory reads as the walk without it does.
+    ageFolders(home.path());
+    const std::string memory = app::searchMemoryFile();
+    ASSERT_EQ(app::findClientFolders(home.path(), memory), Folders{early});
+    for (int folder = 10; folder < 40; ++folder)
+        for (int file = 0; file < 150; ++file)
+            fs::remove(level + "F0" + std::to_string(folder) + "/" + std::to_string(file));
+    EXPECT_EQ(app::findClientFolders(home.path(), memory), (Folders{early, level + "F290"}));
+}
+
+TEST_F(ClientSearchTest, MemoryOfTheLastSearchFindsWhatAWalkWithoutItFinds)
+{
+    // What changed since the last search, in a home of the same folders each time: the search
+    // with its memory finds what the walk without memory finds, each change right after the
+    // search that remembered the folders (within the same tick of the folders' clock).
+    struct Case {
+        const char *change;
+        std::function<void(FakeHome &)> apply;
+        Folders found; // relative to the home
+    };
+    auto setBack = [](FakeHome &home, const std::string &folder) {
+        const timespec hourAgo{std::time(nullptr) - 3600, 0}, times[2] = {hourAgo, hourAgo};
+        utimensat(AT_FDCWD, (home / folder).c_str(), times, 0);
+    };
+    const Case cases[] = {
+        {"nothing", [](FakeHome &) {}, {".wine/drive_c/Games/KR"}},
+        {"a client installed where there was none",
+         [](FakeHome &home) { home.plantClient("Games/Other/sub"); },
+         {".wine/drive_c/Games/KR", "Games/Other/sub"}},
+        {"the client removed",
+         [](FakeHome &home) { fs::remove(home / ".wine/drive_c/Games/KR/VKR.exe"); },
+         {}},
+        {"the client's folder renamed",
+         [](FakeHome &home) {
+             fs::rename(home / ".wine/drive_c/Games/KR", home / ".wine/drive_c/Games/KR2");
+         },
+         {".wine/drive_c/Games/KR2"}},
+        {"a new prefix",
+         [](FakeHome &home) { home.plantClient(".wine-kr/drive_c/KR"); },
+         {".wine-kr/drive_c/KR", ".wine/drive_c/Games/KR"}},
+        {"a client installed and the folder's time set back",
+         [&](FakeHome &home) {
+             home.plantClient("Games/Other/sub");
+             setBack(home, "Games/Other/sub");
+         },
+         {".wine/drive_c/Games/KR", "Games/Other/sub"}},
+        {"a folder made a link to the client's",
+         [&](FakeHome &home) {
+             fs::remove_all(home / "Games/Other");
+             fs::create_directory_symlink(home / ".wine/drive_c/Games/KR", home / "Games/Other");
+             setBack(home, "Games");
+         },
+         {".wine/drive_c/Games/KR"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        FakeHome fresh;
+        fresh.plantClient(".wine/drive_c/Games/KR");
+        fs::create_directories(fresh / "Games/Other/sub/deeper");
+        ageFolders(fresh.path());
+        const std::string memory = app::searchMemoryFile();
+        ASSERT_EQ(app::findClientFolders(fresh.path(), memory),
+                  Folders{fresh / ".wine/drive_c/Games/KR"});
+        ASSERT_TRUE(fs::exists(memory));
+        c.apply(fresh);
+        Folders expected;
+        for (const std::string &folder : c.found)
+            expected.push_back(fresh / folder);
+        EXPECT_EQ(app::findClientFolders(fresh.path()), expected);
+        EXPECT_EQ(app::findClientFolders(fresh.path(), memory), expected);
+        // And once more, from the memory that the search after the change kept.
+        EXPECT_EQ(app::findClientFolders(fresh.path(), memory), expected);
+    }
+}
+
+TEST_F(ClientSearchTest, MemoryIsTakenWhileItsFolderStandsAndIsOwnerOnly)
+{
+    const std::string client = home.plantClient(".wine/drive_c/Games/KR");
+    const std::string memory = app::searchMemoryFile();
+    EXPECT_EQ(memory, home / ".cache/kestrin-launcher/client-search");
+    ageFolders(home.path());
+    ASSERT_EQ(app::findClientFolders(home.path(), memory), Folders{client});
+    struct stat info {
+    };
+    ASSERT_EQ(stat(memory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((home / ".cache/kestrin-launcher").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const std::string kept = contentOf(memory);
+
+    // A memory cut short anywhere is taken as far as it holds whole folders, or not at all.
+    for (std::size_t size = 0; size < kept.size(); ++size) {
+        std::ofstream(memory, std::ios::binary | std::ios::trunc) << kept.substr(0, size);
+        ASSERT_EQ(app::findClientFolders(home.path(), memory), Folders{client}) << size;
+    }
+
+    // A standing folder is taken from the memory unread: one that names the client's folder
+    // otherwise leads the walk astray, until the folder holding it changes.
+    std::string astray = kept;
+    const std::size_t name = astray.find(std::string("\0KR\0", 4));
+    ASSERT_NE(name, std::string::npos);
+    astray[name + 2] = 'X';
+    std::ofstream(memory, std::ios::binary | std::ios::trunc) << astray;
+    EXPECT_EQ(app::findClientFolders(home.path(), memory), Folders{});
+    fs::create_directory(home / ".wine/drive_c/Games/New");
+    EXPECT_EQ(app::findClientFolders(home.path(), memory), Folders{client});
+
+    // Another user's memory, or one in a folder that others may write, is not taken.
+    std::ofstream(memory, std::ios::binary | std::ios::trunc) << astray;
+    chmod((home / ".cache/kestrin-launcher").c_str(), 0777);
+    EXPECT_EQ(app::findClientFolders(home.path(), memory), Folders{client});
+    chmod((home / ".cache/kestrin-launcher").c_str(), 0700);
+    // Without a place to keep it, the search runs as without memory.
+    EXPECT_EQ(app::findClientFolders(home.path(), ""), Folders{client});
 }
 
 TEST_F(ClientSearchTest, ChoiceIsTheWorkingFolderTheRememberedOneTheOneFoundOrThePlayers)

@@ -1,6 +1,7 @@
 #pragma once
-// A home folder for one test, in a temporary folder: HOME and XDG_CONFIG_HOME point into it while
-// the object lives, and client folders are planted in it as a player's Wine prefixes hold them.
+// A home folder for one test, in a temporary folder: HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME
+// point into it while the object lives, and client folders are planted in it as a player's Wine
+// prefixes hold them.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,12 +18,13 @@ public:
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = std::filesystem::canonical(pattern).string();
-        keep("HOME", path_);
-        keep("XDG_CONFIG_HOME", path_ + "/.config");
+        keep(0, "HOME", path_);
+        keep(1, "XDG_CONFIG_HOME", path_ + "/.config");
+        keep(2, "XDG_CACHE_HOME", path_ + "/.cache");
     }
     ~FakeHome()
     {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (previous_[i].second)
                 setenv(previous_[i].first.c_str(), previous_[i].second->c_str(), 1);
             else
@@ -51,9 +53,9 @@ public:
     }
 
 private:
-    void keep(const char *name, const std::string &value)
+    void keep(int index, const char *name, const std::string &value)
     {
-        auto &slot = previous_[name[0] == 'H' ? 0 : 1];
+        auto &slot = previous_[index];
         slot.first = name;
         if (const char *old = std::getenv(name))
             slot.second = std::make_unique<std::string>(old);
@@ -61,5 +63,5 @@ private:
     }
 
     std::string path_;
-    std::pair<std::string, std::unique_ptr<std::string>> previous_[2];
+    std::pair<std::string, std::unique_ptr<std::string>> previous_[3];
 };
