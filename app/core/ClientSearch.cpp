@@ -259,7 +259,7 @@ SearchMemory memoryFrom(std::string_view text)
             std::size_t place = 0;
             std::string_view name;
             if (!number(place) || place >= read.count || !field(name) || name.empty() ||
-                name.find('/') != std::string_view::npos)
+                name == "." || name == ".." || name.find('/') != std::string_view::npos)
                 return {};
             read.folders.emplace_back(place, std::string(name));
         }
@@ -384,7 +384,8 @@ std::vector<std::string> findClientFolders(const std::string &home)
 {
     if (home.empty() || home[0] != '/')
         return {};
-    return Walk(SearchMemory()).from(searchRoots(home));
+    static const SearchMemory none;
+    return Walk(none).from(searchRoots(home));
 }
 
 std::vector<std::string> findClientFolders(const std::string &home, const std::string &memoryFile)

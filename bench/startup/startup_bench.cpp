@@ -20,6 +20,9 @@
 // build in the same rotation, for the saving of a change measured in alternating runs.
 // KRL_BENCH_HOME=N starts every program outside a client folder, and the launcher alternately with
 // a home of N entries (in a Wine prefix, beside the client in ~/Games) and with the client alone.
+// Each home keeps the search's memory of its folders in its own ~/.cache, as a player's does, so
+// the runs after the first take the folders from there; KRL_BENCH_HOME_MEMORY=0 keeps none, and
+// every run reads the whole home, as a first start does.
 // KRL_BENCH_STORE=N starts the launcher alternately with a store of N values more (in a key of
 // their own) and with the store of the first-run fill alone.
 #include "TreeMemory.h"
@@ -528,6 +531,13 @@ int main(int argc, char **argv)
         makeHome(programs.fullHome, std::atoi(entries));
         makeHome(programs.emptyHome, 0);
         setenv("XDG_CONFIG_HOME", (programs.folder + "/config").c_str(), 1); // nothing remembered
+        if (const char *memory = std::getenv("KRL_BENCH_HOME_MEMORY"); memory && *memory == '0') {
+            // A cache folder that cannot be made: below a file.
+            std::ofstream(programs.folder + "/no-cache");
+            setenv("XDG_CACHE_HOME", (programs.folder + "/no-cache/cache").c_str(), 1);
+        } else {
+            unsetenv("XDG_CACHE_HOME");
+        }
         if (programs.other.empty())
             programs.other = programs.launcher;
     }
