@@ -3,24 +3,20 @@
 #include "ClientFolders.h"
 #include "GameClient.h"
 #include "LauncherConfig.h"
+#include "SearchMemory.h"
 #include "SteamLibraries.h"
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <optional>
 #include <set>
-#include <string_view>
 #include <sys/stat.h>
 #include <thread>
-#include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 namespace app
@@ -80,37 +76,6 @@ std::vector<std::string> searchRoots(const std::string &home)
     roots.push_back(home + "/Games");
     return roots;
 }
-
-// A folder's identity and the times of its last changes. A folder whose entries change (one
-// added, removed, renamed or replaced) gets a new modification time, and any change to it a new
-// change time, which no program can set back: while both stand, its entries are as last read.
-struct FolderStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::int64_t modified = 0, changed = 0; // nanoseconds since the epoch
-
-    bool operator==(const FolderStamp &) const = default;
-};
-
-// A folder as read, on any thread: its stamp, how many entries it has ("." and ".." among them,
-// as they count against the budget) and, by their places in the order read, the ones the walk
-// wants: the client's executable and the folders it goes into.
-struct FolderRead {
-    bool done = false;   // read, or found to need no reading
-    bool exists = false; // its stamp is known
-    bool opened = false;
-    bool whole = false; // read to its end
-    bool fresh = false; // read from the folder, not from the last search's memory of it
-    FolderStamp stamp;
-    std::size_t count = 0;
-    std::optional<std::size_t> client;                        // where the executable is
-    std::vector<std::pair<std::size_t, std::string>> folders; // where each folder to walk is
-
-    std::pair<dev_t, ino_t> id() const { return {stamp.device, stamp.inode}; }
-};
-
-// What the last search read of each folder it read whole, by the folder's path.
-using SearchMemory = std::unordered_map<std::string, FolderRead>;
 
 // Wine's own system files, thousands of folders in every prefix.
 bool isWineSystemFolder(const std::string &parent, const char *name)
@@ -176,97 +141,6 @@ FolderRead readFolder(const std::string &folder, std::size_t limit,
     }
     closedir(dir);
     return result;
-}
-
-// The search's memory as kept: a version line, then for each folder its path, stamp, count,
-// executable's place ("-" for none), the number of its folders to walk and each one's place and
-// name, every field ended by a NUL (the one byte no path or name holds).
-constexpr std::string_view kMemoryVersion = "kestrin-client-search 1";
-
-std::string memoryText(const std::vector<std::pair<std::string, FolderRead>> &reads)
-{
-    std::string text(kMemoryVersion);
-    text += '\0';
-    auto field = [&text](const auto &value) {
-        if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>)
-            text += std::to_string(value);
-        else
-            text += value;
-        text += '\0';
-    };
-    for (const auto &[path, read] : reads) {
-        field(path);
-        field(std::uint64_t(read.stamp.device));
-        field(std::uint64_t(read.stamp.inode));
-        field(read.stamp.modified);
-        field(read.stamp.changed);
-        field(read.count);
-        read.client ? field(*read.client) : field("-");
-        field(read.folders.size());
-        for (const auto &[place, name] : read.folders) {
-            field(place);
-            field(name);
-        }
-    }
-    return text;
-}
-
-// The memory in `text`; none at all when any of it is not as memoryText writes it.
-SearchMemory memoryFrom(std::string_view text)
-{
-    std::size_t at = 0;
-    auto field = [&](std::string_view &value) {
-        const std::size_t end = text.find('\0', at);
-        if (end == std::string_view::npos)
-            return false;
-        value = text.substr(at, end - at);
-        at = end + 1;
-        return true;
-    };
-    auto parse = [](std::string_view digits, auto &value) {
-        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        return !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
-    };
-    auto number = [&](auto &value) {
-        std::string_view digits;
-        return field(digits) && parse(digits, value);
-    };
-    SearchMemory memory;
-    std::string_view version;
-    if (!field(version) || version != kMemoryVersion)
-        return {};
-    while (at < text.size()) {
-        std::string_view path, client;
-        std::uint64_t device = 0, inode = 0;
-        FolderRead read;
-        std::size_t folders = 0;
-        if (!field(path) || path.empty() || path[0] != '/' || !number(device) || !number(inode) ||
-            !number(read.stamp.modified) || !number(read.stamp.changed) || !number(read.count))
-            return {};
-        read.stamp.device = dev_t(device);
-        read.stamp.inode = ino_t(inode);
-        if (!field(client))
-            return {};
-        if (client != "-") {
-            std::size_t place = 0;
-            if (!parse(client, place) || place >= read.count)
-                return {};
-            read.client = place;
-        }
-        if (!number(folders) || folders > read.count)
-            return {};
-        for (std::size_t i = 0; i < folders; ++i) {
-            std::size_t place = 0;
-            std::string_view name;
-            if (!number(place) || place >= read.count || !field(name) || name.empty() ||
-                name == "." || name == ".." || name.find('/') != std::string_view::npos)
-                return {};
-            read.folders.emplace_back(place, std::string(name));
-        }
-        read.done = read.exists = read.opened = read.whole = true;
-        memory.emplace(std::string(path), std::move(read));
-    }
-    return memory;
 }
 
 class Walk
@@ -395,11 +269,11 @@ std::vector<std::string> findClientFolders(const std::string &home, const std::s
     if (home.empty() || home[0] != '/')
         return {};
     std::optional<std::string> kept = readSearchMemory(memoryFile);
-    const SearchMemory memory = kept ? memoryFrom(*kept) : SearchMemory();
+    const SearchMemory memory = kept ? searchMemoryFrom(*kept) : SearchMemory();
     Walk walk(memory);
     std::vector<std::string> found = walk.from(searchRoots(home));
     if (walk.memoryChanged())
-        keepSearchMemory(memoryFile, memoryText(walk.readWhole()));
+        keepSearchMemory(memoryFile, searchMemoryText(walk.readWhole()));
     return found;
 }
 
