@@ -52,15 +52,21 @@ void writeLibraryFolders(const FakeHome &home, const std::string &steam, const s
         << "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" << library << "\"\n\t}\n}\n";
 }
 
+// `path` (not a link's target) as last modified an hour ago; its change time is now.
+void setHourAgo(const std::string &path)
+{
+    const timespec hourAgo{std::time(nullptr) - 3600, 0}, times[2] = {hourAgo, hourAgo};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
 // Every folder below `root` (not through links) as last changed an hour ago, as a player's
 // folders mostly are: the search remembers only folders that did not change just now.
 void ageFolders(const std::string &root)
 {
-    const timespec hourAgo{std::time(nullptr) - 3600, 0}, times[2] = {hourAgo, hourAgo};
-    utimensat(AT_FDCWD, root.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    setHourAgo(root);
     for (const auto &entry : fs::recursive_directory_iterator(root))
         if (entry.is_directory() && !entry.is_symlink())
-            utimensat(AT_FDCWD, entry.path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+            setHourAgo(entry.path());
 }
 
 std::string contentOf(const std::string &file)
@@ -248,10 +254,6 @@ TEST_F(ClientSearchTest, MemoryOfTheLastSearchFindsWhatAWalkWithoutItFinds)
         std::function<void(FakeHome &)> apply;
         Folders found; // relative to the home
     };
-    auto setBack = [](FakeHome &home, const std::string &folder) {
-        const timespec hourAgo{std::time(nullptr) - 3600, 0}, times[2] = {hourAgo, hourAgo};
-        utimensat(AT_FDCWD, (home / folder).c_str(), times, 0);
-    };
     const Case cases[] = {
         {"nothing", [](FakeHome &) {}, {".wine/drive_c/Games/KR"}},
         {"a client installed where there was none",
@@ -269,16 +271,16 @@ TEST_F(ClientSearchTest, MemoryOfTheLastSearchFindsWhatAWalkWithoutItFinds)
          [](FakeHome &home) { home.plantClient(".wine-kr/drive_c/KR"); },
          {".wine-kr/drive_c/KR", ".wine/drive_c/Games/KR"}},
         {"a client installed and the folder's time set back",
-         [&](FakeHome &home) {
+         [](FakeHome &home) {
              home.plantClient("Games/Other/sub");
-             setBack(home, "Games/Other/sub");
+             setHourAgo(home / "Games/Other/sub");
          },
          {".wine/drive_c/Games/KR", "Games/Other/sub"}},
         {"a folder made a link to the client's",
-         [&](FakeHome &home) {
+         [](FakeHome &home) {
              fs::remove_all(home / "Games/Other");
              fs::create_directory_symlink(home / ".wine/drive_c/Games/KR", home / "Games/Other");
-             setBack(home, "Games");
+             setHourAgo(home / "Games");
          },
          {".wine/drive_c/Games/KR"}},
     };
